@@ -1,0 +1,19 @@
+#!/bin/sh
+# Builds the Windows deliverables into dist/ and runs the main job under Wine.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build-win32.sh"
+run="$root/build/win32/wine-run"
+trap 'WINEPREFIX=$(sed -n "s/^export WINEPREFIX=\"\(.*\)\"$/\1/p" "$run") wineserver -k 2>/dev/null || true' EXIT
+
+echo "Deliverables in dist/:"
+ls -l "$root/dist"
+echo
+echo "Site passwords for the personal password 'correct horse battery staple':"
+for site in https://login.shop.example.com/account mail.example.com www.example.org; do
+    for type in 1 2 3 4; do
+        pw=$(printf 'correct horse battery staple\n' | "$run" "$root/dist/qvpass.exe" --type $type "$site" | tr -d '\r')
+        printf '  %-42s type %s  %s\n' "$site" "$type" "$pw"
+    done
+done

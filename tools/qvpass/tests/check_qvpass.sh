@@ -1,0 +1,40 @@
+#!/bin/sh
+# Checks qvpass against the pinned site passwords: check_qvpass.sh "RUNNER" QVPASS
+# RUNNER is empty for the native build, the Wine wrapper for the Windows one.
+runner="$1"
+exe="$2"
+fail=0
+
+expect() { # expect EXIT OUTPUT INPUT ARGS...
+    want_rc="$1"; want="$2"; input="$3"; shift 3
+    got=$(printf '%s\n' "$input" | $runner "$exe" "$@" 2>/dev/null | tr -d '\r')
+    rc=$(printf '%s\n' "$input" | $runner "$exe" "$@" >/dev/null 2>&1; echo $?)
+    if [ "$rc" != "$want_rc" ] || [ "$got" != "$want" ]; then
+        echo "FAIL: qvpass $* <<< '$input': got rc=$rc '$got', want rc=$want_rc '$want'"
+        fail=1
+    fi
+}
+
+expect 0 AOp4zGu0Pm4jh6vh secret example.com
+expect 0 AOp4zGu0Pm4jh6vh secret shop.example.com
+expect 0 AOp4zGu0Pm4jh6vh secret "http://www.Example.COM/login?x=1"
+expect 0 AmNcz2D4 secret --type 1 example.com
+expect 0 AHR3zNHw0OmG secret --type 2 example.com
+expect 0 18748150 secret --type 4 example.com
+expect 0 secret secret --type 0 example.com
+expect 0 vu27JVn0c0ozuuUo "correct horse battery staple" --name full mail.example.com
+expect 0 uSjFHID2tDfRJm1D "$(printf 'P\344ssw\366rd')" --name any co.uk
+# Bad usage: a one-line error and exit code 2.
+expect 2 "" secret --type 5 example.com
+expect 2 "" secret --type -1 example.com
+expect 2 "" secret --type x example.com
+expect 2 "" secret --name other example.com
+expect 2 "" secret
+expect 2 "" secret one two
+expect 2 "" "$(head -c 1024 /dev/zero | tr '\0' p)" example.com
+
+if [ $fail -ne 0 ]; then
+    echo "qvpass: failures"
+    exit 1
+fi
+echo "qvpass: all cases passed"
