@@ -3,6 +3,7 @@
 
 #include "comobject.h"
 #include "quorvane_h.h"
+#include "settingsstore.h"
 
 namespace qv {
 
@@ -14,6 +15,14 @@ public:
     static const InterfaceEntry* Interfaces();
 
     QV_IUNKNOWN_METHODS(CPub)
+
+    // The last construction step: the shared mutexes, the white list path and the settings.
+    HRESULT FinalConstruct() { return OpenSharedState(&shared_, &whiteListPath_); }
+    ~CPub() override { SysFreeString(whiteListPath_); }
+
+private:
+    SharedStateHandles shared_;
+    BSTR whiteListPath_ = nullptr;
 };
 
 } // namespace qv
