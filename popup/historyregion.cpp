@@ -20,9 +20,13 @@ HANDLE CreateRegionOnTempFile(const char* name) {
     char path[MAX_PATH + 1] = {};
     if (!GetTempFileNameA(folder, "TFR", 0, path))
         return nullptr;
-    UniqueHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
-                                  nullptr));
+    // A file that still backs a mapping cannot be deleted by name, so the system deletes it
+    // when the last process unmaps the region; the DeleteFile below covers systems that
+    // allow it at once.
+    UniqueHandle file(CreateFileA(
+        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_FLAG_DELETE_ON_CLOSE,
+        nullptr));
     if (!file) {
         DeleteFileA(path);
         return nullptr;

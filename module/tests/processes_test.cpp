@@ -72,7 +72,24 @@ constexpr int kEnableOffset = 12;
 constexpr int kHotkeyOffset = 28;
 constexpr int kFirstWindowOffset = 332;
 
+int TemporaryRegionFiles() {
+    char pattern[MAX_PATH];
+    GetTempPathA(MAX_PATH, pattern);
+    lstrcatA(pattern, "TFR*.tmp");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do
+        ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
 TEST(LoadingProcesses, ASecondProcessSharesTheSettingsSectionAndTheHistoryRegion) {
+    const int filesBefore = TemporaryRegionFiles();
     HMODULE module = LoadLibraryA(QV_DLL_PATH);
     ASSERT_NE(nullptr, module);
     char* section = SharedSection(module);
@@ -90,6 +107,8 @@ TEST(LoadingProcesses, ASecondProcessSharesTheSettingsSectionAndTheHistoryRegion
     ASSERT_NE(nullptr, mapping) << "loading opened or created the history region";
     char* region = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 8196));
     ASSERT_NE(nullptr, region);
+    EXPECT_EQ('\0', region[0]);
+    EXPECT_EQ(0, std::memcmp(region, region + 1, 8195)) << "a new region is zero-filled";
     std::strcpy(region, "http://popups.example/\n");
 
     const std::string dll = std::string("\"") + QV_DLL_PATH + "\"";
@@ -108,6 +127,7 @@ TEST(LoadingProcesses, ASecondProcessSharesTheSettingsSectionAndTheHistoryRegion
     EXPECT_EQ(nullptr, gone);
     if (gone)
         CloseHandle(gone);
+    EXPECT_EQ(filesBefore, TemporaryRegionFiles()) << "and so is its backing file";
 }
 
 } // namespace

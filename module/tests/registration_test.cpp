@@ -162,6 +162,7 @@ TEST_F(Registration, RegisteringTwiceWritesOneSetOfEntriesAndSwitchesTheProductO
     EXPECT_EQ(1u, Number(HKEY_CURRENT_USER, kSettings, "Enable"));
 
     ASSERT_EQ(S_OK, unregister_());
+    EXPECT_NE("", OpenedAddresses());
 }
 
 TEST_F(Registration, UnregisteringRemovesTheEntriesKeepsSharedKeysAndOpensTheUninstallPage) {

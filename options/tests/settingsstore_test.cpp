@@ -367,3 +367,51 @@ TEST(SharedSettingsChild, DISABLED_SeesTheFirstProcess) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(SettingsStore, AMutexNameTakenByAnotherKindOfObjectSays102AndFails) {
+    UniqueHandle squatter(CreateEventA(nullptr, FALSE, FALSE, kDataMutexName));
+    ASSERT_TRUE(squatter);
+    SharedStateHandles handles;
+    BSTR path = nullptr;
+    MessageBoxWatcher boxes;
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE), OpenSharedState(&handles, &path));
+    EXPECT_EQ(Texts{"Error creating mutex."}, boxes.Texts());
+    EXPECT_EQ(0, Settings().loaded) << "nothing else was done";
+    EXPECT_EQ(nullptr, path);
+}
+
+TEST_F(SettingsStore, ASettingsKeyThatCannotBeOpenedSays521AndKeepsTheDefaults) {
+    // The user's hive, as this process sees it, is a key that is deleted meanwhile: opening
+    // below it fails with an error other than "not found".
+    HKEY hive = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\QvDeletedHive", 0,
+                                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &hive, nullptr));
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QvDeletedHive");
+    ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CURRENT_USER, hive));
+    MessageBoxWatcher boxes;
+    LoadSettings();
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(hive);
+    EXPECT_EQ(Texts{"Error loading settings."}, boxes.Texts());
+    EXPECT_EQ(1, Settings().loaded);
+    EXPECT_EQ(17, Settings().hotkey);
+}
+
+TEST_F(SettingsStore, ASettingsKeyThatCannotBeCreatedOnTheFirstRunSays523) {
+    // A volatile vendor key cannot hold the lasting settings key.
+    HKEY vendor = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kVendorKey, 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &vendor, nullptr));
+    RegCloseKey(vendor);
+    MessageBoxWatcher boxes;
+    LoadSettings();
+    EXPECT_EQ(Texts{"Error creating registry key."}, boxes.Texts());
+    EXPECT_EQ(1, Settings().enable);
+}
+
+} // namespace
+} // namespace qv
