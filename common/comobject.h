@@ -1,6 +1,27 @@
 // A small base for the COM objects of the libraries: reference counting that holds a module
 // lock while the object lives, QueryInterface from a table, and IDispatch answered from the
 // type library embedded in the module (TYPELIB 1).
+//
+// A class with the dual interface IFoo and one more interface:
+//
+//     class CFoo : public DualDispatch<IFoo>, public IObjectWithSite, public ComObjectRoot {
+//     public:
+//         static HRESULT CreateInstance(REFIID riid, void** out) {
+//             return CreateComObject<CFoo>(riid, out);
+//         }
+//         static const InterfaceEntry* Interfaces() {
+//             static const InterfaceEntry table[] = {
+//                 QV_INTERFACE_ENTRY(CFoo, IFoo),
+//                 QV_INTERFACE_ENTRY_VIA(CFoo, IDispatch, IFoo),
+//                 QV_INTERFACE_ENTRY(CFoo, IObjectWithSite),
+//                 QV_INTERFACE_TABLE_END,
+//             };
+//             return table;
+//         }
+//         QV_IUNKNOWN_METHODS(CFoo)
+//         HRESULT FinalConstruct(); // optional: a failure destroys the new object
+//         ...IFoo and IObjectWithSite methods...
+//     };
 #pragma once
 
 #include <windows.h>
@@ -34,6 +55,14 @@ struct InterfaceEntry {
                               0x1000                                                               \
     }
 #define QV_INTERFACE_ENTRY(Class, Iface) QV_INTERFACE_ENTRY_VIA(Class, Iface, Iface)
+// An IID without a C++ type of its own (a dispinterface an event sink answers through its
+// IDispatch, for example) answered by interface `Iface` of `Class`.
+#define QV_INTERFACE_ENTRY_IID(iidAddress, Class, Iface)                                           \
+    {                                                                                              \
+        iidAddress, reinterpret_cast<std::ptrdiff_t>(                                              \
+                        static_cast<Iface*>(reinterpret_cast<Class*>(0x1000))) -                   \
+                        0x1000                                                                     \
+    }
 #define QV_INTERFACE_TABLE_END                                                                     \
     { nullptr, 0 }
 

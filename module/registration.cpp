@@ -208,14 +208,22 @@ HRESULT UnregisterTypeLibrary(const char* modulePath) {
     TLIBATTR* attr = nullptr;
     hr = library->GetLibAttr(&attr);
     if (SUCCEEDED(hr)) {
-        hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
-                               attr->syskind);
+        // Removing a registration that is not there leaves the wanted state: not a failure.
+        char key[96];
+        std::snprintf(key, sizeof key, "TypeLib\\%s\\%x.%x", kLibIdText, attr->wMajorVerNum,
+                      attr->wMinorVerNum);
+        HKEY raw = nullptr;
+        LSTATUS status = RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &raw);
+        if (status == ERROR_SUCCESS) {
+            RegCloseKey(raw);
+            hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
+                                   attr->syskind);
+        } else if (status != ERROR_FILE_NOT_FOUND) {
+            hr = HRESULT_FROM_WIN32(status);
+        }
         library->ReleaseTLibAttr(attr);
     }
     library->Release();
-    // Removing a registration that is not there leaves the wanted state: not a failure.
-    if (hr == TYPE_E_REGISTRYACCESS || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
-        hr = S_OK;
     return hr;
 }
 

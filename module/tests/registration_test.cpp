@@ -199,6 +199,8 @@ TEST_F(Registration, UnregisteringWithNothingCountedReportsZeroAndStoresIt) {
     EXPECT_EQ("http://www.velmondi.com/Uninstalled.asp?blocked=0&version=pro\n", OpenedAddresses());
     EXPECT_EQ(0u, Number(HKEY_CURRENT_USER, kSettings, "BlockedTotal"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Velmondi"));
+    EXPECT_EQ(S_OK, unregister_()) << "removing what is already gone is no failure";
+    OpenedAddresses();
 }
 
 } // namespace
