@@ -17,3 +17,8 @@ for site in https://login.shop.example.com/account mail.example.com www.example.
         printf '  %-42s type %s  %s\n' "$site" "$type" "$pw"
     done
 done
+
+echo
+echo "Registering Quorvane.dll (regsvr32) makes the browser load it in every window:"
+"$run" regsvr32 /s "Z:$root/dist/Quorvane.dll" </dev/null
+"$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects' /s </dev/null | tr -d '\r' | sed '/^$/d; s/^/  /'

@@ -1,5 +1,6 @@
 // Quorvane.dll's class objects, as COM reaches them: through DllGetClassObject.
 #include "library.h"
+#include "messagebox_watcher.h"
 #include "quorvane_h.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ protected:
         ASSERT_NE(nullptr, canUnloadNow_);
     }
     void TearDown() override {
+        EXPECT_EQ(std::vector<std::string>{}, boxes_.Texts()) << "creating objects shows nothing";
         if (module_) {
             EXPECT_EQ(S_OK, canUnloadNow_()) << "the module lock count went back to zero";
             FreeLibrary(module_);
@@ -33,6 +35,7 @@ protected:
         return factory;
     }
 
+    qv::test::MessageBoxWatcher boxes_;
     HMODULE module_ = nullptr;
     qv::test::GetClassObjectFn getClassObject_ = nullptr;
     qv::test::CanUnloadNowFn canUnloadNow_ = nullptr;

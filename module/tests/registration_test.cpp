@@ -100,14 +100,20 @@ protected:
         if (module_)
             FreeLibrary(module_);
     }
-    // The addresses opened so far, waiting a little for the recorder to start.
+    // The addresses opened since the last call, waiting a little for the recorder to start.
     std::string OpenedAddresses() {
         for (int i = 0; i < 200; ++i) {
-            std::ifstream in(log_, std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            if (!s.str().empty())
-                return s.str();
+            std::string text;
+            {
+                std::ifstream in(log_, std::ios::binary);
+                std::stringstream s;
+                s << in.rdbuf();
+                text = s.str();
+            }
+            if (!text.empty()) {
+                DeleteFileA(log_.c_str());
+                return text;
+            }
             Sleep(50);
         }
         return "";
@@ -200,7 +206,7 @@ TEST_F(Registration, UnregisteringWithNothingCountedReportsZeroAndStoresIt) {
     EXPECT_EQ(0u, Number(HKEY_CURRENT_USER, kSettings, "BlockedTotal"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Velmondi"));
     EXPECT_EQ(S_OK, unregister_()) << "removing what is already gone is no failure";
-    OpenedAddresses();
+    EXPECT_EQ("http://www.velmondi.com/Uninstalled.asp?blocked=0&version=pro\n", OpenedAddresses());
 }
 
 } // namespace

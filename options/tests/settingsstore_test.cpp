@@ -195,6 +195,11 @@ TEST_F(SettingsStore, AnAbandonedDataMutexSavesNothingSays517AndIsNotKeptOwned) 
             ReleaseMutex(mutex.get());
     }).join();
     EXPECT_TRUE(free);
+
+    // A wait that fails outright (a handle that is no mutex) is no better.
+    EXPECT_FALSE(SaveSettings(reinterpret_cast<HANDLE>(0x7FF0), SheetValues()));
+    EXPECT_EQ(17, Settings().hotkey);
+    EXPECT_EQ(2u, boxes.Texts().size());
 }
 
 TEST_F(SettingsStore, BlockedPopupsCountTogetherAndTheTotalIsStored) {
