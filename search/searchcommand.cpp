@@ -38,7 +38,9 @@ namespace {
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kEncodedSpace = "%20";
 
-char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAsciiChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size())
@@ -150,6 +152,8 @@ bool IsReminderUrl(std::string_view url) {
     return false;
 }
 
-bool IsReminderDue(std::int64_t now, std::int64_t last) { return now - last > 3600 || now < last; }
+bool IsReminderDue(std::int64_t now, std::int64_t last) {
+    return now - last > 3600 || now < last;
+}
 
 } // namespace qv

@@ -90,8 +90,7 @@ TEST(SearchCommand, AddressBarCases) {
         }
         EXPECT_STREQ(c.engine, match.engine->name);
         EXPECT_EQ(c.term, match.term);
-        EXPECT_EQ(std::string("http://") + match.engine->host + match.engine->pathAndQuery +
-                      c.term,
+        EXPECT_EQ(std::string("http://") + match.engine->host + match.engine->pathAndQuery + c.term,
                   Search(c.url));
     }
 }
@@ -146,11 +145,10 @@ TEST(SearchCommand, TrailingSlashIsRemovedOnceBeforeTheLengthRules) {
 }
 
 TEST(Reminder, DomainsMatchWithoutLetterCase) {
-    const char* const yes[] = {"http://www.google.com/",       "http://WWW.EBAY.COM/x",
-                               "http://froogle.com/",          "http://www.f-secure.com/v",
-                               "http://search.yahoo.com/",     "http://www.kartoo.com/",
-                               "http://support.microsoft.com", "http://www.pricegrabber.com/",
-                               "http://www.mysimon.com/"};
+    const char* const yes[] = {
+        "http://www.google.com/",       "http://WWW.EBAY.COM/x",        "http://froogle.com/",
+        "http://www.f-secure.com/v",    "http://search.yahoo.com/",     "http://www.kartoo.com/",
+        "http://support.microsoft.com", "http://www.pricegrabber.com/", "http://www.mysimon.com/"};
     for (const char* url : yes)
         EXPECT_TRUE(IsReminderUrl(url)) << url;
     const char* const no[] = {"http://www.example.com/", "http://google.co.uk/", "", "about:blank"};
@@ -164,12 +162,12 @@ TEST(Reminder, DueAfterAnHourOrWhenTheClockWentBack) {
         std::int64_t now, last;
         bool due;
     } const cases[] = {
-        {1800000000, 0, true},              // never started
-        {1800000000, 1800000000, false},    // just started
-        {1800003600, 1800000000, false},    // exactly an hour later
-        {1800003601, 1800000000, true},     // more than an hour later
-        {1799999999, 1800000000, true},     // clock set back
-        {1800000000, 4294967295LL, true},   // a stored time far in the future
+        {1800000000, 0, true},            // never started
+        {1800000000, 1800000000, false},  // just started
+        {1800003600, 1800000000, false},  // exactly an hour later
+        {1800003601, 1800000000, true},   // more than an hour later
+        {1799999999, 1800000000, true},   // clock set back
+        {1800000000, 4294967295LL, true}, // a stored time far in the future
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.due, IsReminderDue(c.now, c.last)) << c.now << " " << c.last;
