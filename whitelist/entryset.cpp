@@ -6,7 +6,9 @@
 namespace qv {
 namespace {
 
-int CompareBytes(const char* a, const char* b) { return std::strcmp(a, b); }
+int CompareBytes(const char* a, const char* b) {
+    return std::strcmp(a, b);
+}
 
 void LowerAsciiInPlace(char* text) {
     for (; *text; ++text) {

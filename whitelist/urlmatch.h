@@ -15,7 +15,6 @@ constexpr std::size_t kDecodedUrlMax = 2084;
 // its path, equals an entry. `text` is already lower-cased with the set's rules. Text that
 // does not decode or split is not covered. `lookups`, when given, receives how many set
 // lookups were made.
-bool IsUrlCovered(const EntrySet& entries, std::string_view text,
-                  std::size_t* lookups = nullptr);
+bool IsUrlCovered(const EntrySet& entries, std::string_view text, std::size_t* lookups = nullptr);
 
 } // namespace qv

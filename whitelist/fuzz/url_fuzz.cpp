@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     qv::UrlParts p;
     if (qv::SplitUrl(text, p)) {
-        for (std::string_view part : {p.scheme, p.user, p.password, p.host, p.port, p.path, p.extra})
+        for (std::string_view part :
+             {p.scheme, p.user, p.password, p.host, p.port, p.path, p.extra})
             if (!Inside(part, text))
                 std::abort();
         if (p.scheme.empty() || p.scheme.size() > qv::kUrlSchemeMax ||

@@ -8,7 +8,9 @@
 namespace qv {
 namespace {
 
-std::vector<std::string> Entries(const EntrySet& set) { return {set.begin(), set.end()}; }
+std::vector<std::string> Entries(const EntrySet& set) {
+    return {set.begin(), set.end()};
+}
 
 std::vector<std::string> Parse(std::string_view bytes) {
     EntrySet set;

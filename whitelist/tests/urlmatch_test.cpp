@@ -42,7 +42,7 @@ TEST_F(UrlMatch, MatchesHostOrHostWithLeadingPathSegments) {
         {"http://site.net/a%2Fb", true}, // decoded before the split
         {"site.net%2fa%2fb", true},
         {"http://tilde.com/%7Ex/y", true},
-        {"ftp://example.org/", false},                 // becomes http://ftp//example.org/
+        {"ftp://example.org/", false}, // becomes http://ftp//example.org/
         {"", false},
         {"http://", false},
         {"www.example.com?x", true},
@@ -61,9 +61,9 @@ TEST_F(UrlMatch, TextThatDoesNotDecodeOrSplitIsNotCovered) {
         "http://" + longHost + "/",
         "http://www.example.com/" + std::string(2048, 'p'),
         "http://www.example.com/?" + std::string(2048, 'e'),
-        "http://www.example.com/" + std::string(2083 - 23, 'p'),   // fits, path too long
-        "www.example.com/" + std::string(3000, 'p'),               // decoded text too long
-        "http://a@b@www.example.com/",                             // malformed user part
+        "http://www.example.com/" + std::string(2083 - 23, 'p'), // fits, path too long
+        "www.example.com/" + std::string(3000, 'p'),             // decoded text too long
+        "http://a@b@www.example.com/",                           // malformed user part
         "http://:pw@www.example.com/",
         "http://www.example.com:port/",
     };
