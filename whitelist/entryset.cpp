@@ -30,8 +30,12 @@ bool EntrySet::Insert(std::string entry) {
     std::size_t nul = entry.find('\0');
     if (nul != std::string::npos)
         entry.resize(nul);
-    if (!set_.insert(std::move(entry)).second)
+    // A written list file is in set order: each entry then goes straight to the end.
+    if (!set_.empty() && less_(*set_.rbegin(), entry)) {
+        set_.emplace_hint(set_.end(), std::move(entry));
+    } else if (!set_.insert(std::move(entry)).second) {
         return false;
+    }
     cursor_ = set_.begin();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "listfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -10,22 +11,21 @@ bool IsTrimmedSpace(char c) {
 }
 
 // One piece of a line as the reader takes it: lower-cased, cut before a comment or line
-// end, trimmed. A zero byte ends the piece, as it ends a C string.
-void AddPiece(std::string_view piece, EntrySet& entries) {
+// end, trimmed. A zero byte ends the piece, as it ends a C string. Works in `piece`, which
+// the caller reuses for the next one.
+void AddPiece(std::string& piece, EntrySet& entries) {
     std::size_t nul = piece.find('\0');
-    if (nul != std::string_view::npos)
-        piece = piece.substr(0, nul);
-    std::string text(piece);
-    entries.rules().lower(text.data());
-    text.resize(std::strcspn(text.c_str(), "#\r\n"));
-    std::size_t end = text.size();
-    while (end > 0 && IsTrimmedSpace(text[end - 1]))
+    if (nul != std::string::npos)
+        piece.resize(nul);
+    entries.rules().lower(piece.data());
+    std::size_t end = std::strcspn(piece.c_str(), "#\r\n");
+    while (end > 0 && IsTrimmedSpace(piece[end - 1]))
         --end;
     std::size_t begin = 0;
-    while (begin < end && IsTrimmedSpace(text[begin]))
+    while (begin < end && IsTrimmedSpace(piece[begin]))
         ++begin;
     if (begin < end)
-        entries.Insert(text.substr(begin, end - begin));
+        entries.Insert(std::string(piece, begin, end - begin));
 }
 
 } // namespace
@@ -50,24 +50,32 @@ std::string FormatListFile(const EntrySet& entries) {
 }
 
 void ParseListFile(std::string_view bytes, EntrySet& entries) {
-    // Text-mode input: 0x1A ends the data and CR LF reads as LF (a lone CR stays).
+    // Text-mode input: 0x1A ends the data, and CR LF reads as LF (any other CR stays).
     std::size_t eof = bytes.find('\x1a');
     if (eof != std::string_view::npos)
         bytes = bytes.substr(0, eof);
     std::string piece;
-    piece.reserve(kListLinePiece);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            continue;
-        piece.push_back(c);
-        if (c == '\n' || piece.size() == kListLinePiece) {
+    piece.reserve(kListLinePiece + 1);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t lf = bytes.find('\n', at);
+        bool hasLf = lf != std::string_view::npos;
+        std::size_t contentEnd = hasLf ? lf : bytes.size();
+        if (hasLf && contentEnd > at && bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+        // The line as read: its content, then its line feed; taken in pieces of at most
+        // kListLinePiece bytes, the line feed included when it fits.
+        std::string_view content = bytes.substr(at, contentEnd - at);
+        std::size_t length = content.size() + (hasLf ? 1 : 0);
+        for (std::size_t from = 0; from < length; from += kListLinePiece) {
+            std::size_t take = std::min(kListLinePiece, length - from);
+            piece.assign(content.substr(std::min(from, content.size()), take));
+            if (from + take > content.size())
+                piece.push_back('\n');
             AddPiece(piece, entries);
-            piece.clear();
         }
+        at = hasLf ? lf + 1 : bytes.size();
     }
-    if (!piece.empty())
-        AddPiece(piece, entries);
 }
 
 } // namespace qv

@@ -17,3 +17,7 @@ target_compile_definitions(tolbrane_tests PRIVATE
 add_dependencies(tolbrane_tests tolbrane tolbrane_peer wineprefix)
 gtest_discover_tests(tolbrane_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED tolbrane_registered)
+
+# Timing harness (not a test): build/win32/wine-run build/win32/bin/tolbrane_timing.exe [entries]
+add_executable(tolbrane_timing tolbrane_timing.cpp)
+target_link_libraries(tolbrane_timing PRIVATE qv_tolbrane_uuid ole32 oleaut32 uuid shell32)
