@@ -13,7 +13,6 @@ using Microsoft::WRL::ComPtr;
 namespace qv::tolbrane {
 namespace {
 
-HINSTANCE g_instance;
 wchar_t g_path[MAX_PATH * 2];
 LONG g_locks;
 CRITICAL_SECTION g_lock;
@@ -56,9 +55,6 @@ HRESULT LoadInterfaceInfo(ITypeInfo** info) {
 
 } // namespace
 
-HINSTANCE ModuleInstance() {
-    return g_instance;
-}
 const wchar_t* ModulePath() {
     return g_path;
 }
@@ -113,7 +109,6 @@ using namespace qv::tolbrane;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
-        g_instance = instance;
         DisableThreadLibraryCalls(instance);
         DWORD length = GetModuleFileNameW(instance, g_path, ARRAYSIZE(g_path));
         if (length == 0 || length >= ARRAYSIZE(g_path))

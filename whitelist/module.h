@@ -7,7 +7,6 @@
 
 namespace qv::tolbrane {
 
-HINSTANCE ModuleInstance();
 // The full path of this library's file.
 const wchar_t* ModulePath();
 
