@@ -110,9 +110,11 @@ using namespace qv::tolbrane;
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
+        // A path that does not fit stays empty: registration and the type library then
+        // fail with an error instead of using a wrong file.
         DWORD length = GetModuleFileNameW(instance, g_path, ARRAYSIZE(g_path));
         if (length == 0 || length >= ARRAYSIZE(g_path))
-            return FALSE;
+            g_path[0] = L'\0';
         g_lockReady = InitializeCriticalSectionAndSpinCount(&g_lock, 0) != FALSE;
         return g_lockReady ? TRUE : FALSE;
     }

@@ -162,6 +162,8 @@ HRESULT UnregisterTypeLibrary() {
 } // namespace
 
 HRESULT RegisterServer() {
+    if (!ModulePath()[0])
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     HRESULT hr = WriteRows(kAppIdRows);
     if (SUCCEEDED(hr))
         hr = WriteRows(kClassRows);
