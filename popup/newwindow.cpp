@@ -18,17 +18,6 @@ struct BstrDeleter {
 };
 using UniqueBstr = std::unique_ptr<OLECHAR, BstrDeleter>;
 
-// The browser's current address; null when it cannot be read or is empty.
-UniqueBstr LocationOf(IWebBrowser2* browser) {
-    BSTR location = nullptr;
-    if (!browser || FAILED(browser->get_LocationURL(&location)))
-        return nullptr;
-    UniqueBstr owned(location);
-    if (!owned || SysStringLen(owned.get()) == 0)
-        return nullptr;
-    return owned;
-}
-
 std::string ToAnsi(const wchar_t* text) {
     std::string out;
     int length = WideCharToMultiByte(CP_THREAD_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -61,6 +50,17 @@ VARIANT_BOOL* CancelArgument(DISPPARAMS* params) {
 
 } // namespace
 
+BSTR ReadLocationUrl(IWebBrowser2* browser) {
+    BSTR location = nullptr;
+    if (!browser || FAILED(browser->get_LocationURL(&location)))
+        return nullptr;
+    if (location && SysStringLen(location) == 0) {
+        SysFreeString(location);
+        location = nullptr;
+    }
+    return location;
+}
+
 bool IsKeyHeld(int key) {
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
@@ -74,7 +74,7 @@ bool IsPageAllowedFor(const PopupWindowState& state, const char* url) {
         return true;
     if (url)
         return *url == '\0' || IsAllowedAddress(state, url);
-    UniqueBstr location = LocationOf(state.browser);
+    UniqueBstr location(ReadLocationUrl(state.browser));
     if (!location)
         return true;
     std::string narrow = ToAnsi(location.get());
@@ -83,17 +83,16 @@ bool IsPageAllowedFor(const PopupWindowState& state, const char* url) {
     return IsAllowedAddress(state, narrow.c_str());
 }
 
-void DecideNewWindowFor(PopupWindowState& state, DISPPARAMS* params) {
-    UniqueBstr opener = LocationOf(state.browser);
+void DecideNewWindowFor(PopupWindowState& state, const wchar_t* openerUrl, DISPPARAMS* params) {
     bool allowed = true;
-    if (opener) {
-        std::string narrow = ToAnsi(opener.get());
+    if (openerUrl && *openerUrl) {
+        std::string narrow = ToAnsi(openerUrl);
         allowed = narrow.empty() ? false : IsPageAllowedFor(state, narrow.c_str());
     }
     if (ShouldBlockWindow(*state.popupBlockArmed, allowed, *state.userGesture,
                           [&] { return IsBlockingActiveFor(state.quitting); })) {
         NotifyBlocked(Settings(), state.topWindow);
-        RecordBlockedPopup(state.dataMutex, opener.get());
+        RecordBlockedPopup(state.dataMutex, openerUrl);
         if (VARIANT_BOOL* cancel = CancelArgument(params))
             *cancel = VARIANT_TRUE;
     }

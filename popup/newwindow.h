@@ -28,9 +28,14 @@ bool IsBlockingActiveFor(long quitting);
 // quitting, without a location, for https pages, and for pages the white list holds.
 bool IsPageAllowedFor(const PopupWindowState& state, const char* url);
 
-// NewWindow2: blocks the window (notifies, records, sets Cancel) when armed, the opener page
-// is not allowed, there was no user gesture and blocking is active; then re-arms and clears
-// the gesture. `params` holds the event's arguments in reverse order (Cancel first).
-void DecideNewWindowFor(PopupWindowState& state, DISPPARAMS* params);
+// The browser's current address (get_LocationURL), owned by the caller; null when it cannot
+// be read or is empty.
+BSTR ReadLocationUrl(IWebBrowser2* browser);
+
+// NewWindow2 opened from the page at `openerUrl` (null: no location, which is allowed):
+// blocks the window (notifies, records, sets Cancel) when armed, the opener page is not
+// allowed, there was no user gesture and blocking is active; then re-arms and clears the
+// gesture. `params` holds the event's arguments in reverse order (Cancel first).
+void DecideNewWindowFor(PopupWindowState& state, const wchar_t* openerUrl, DISPPARAMS* params);
 
 } // namespace qv
