@@ -46,8 +46,9 @@ set(QV_OUTPUT_DIR ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QV_OUTPUT_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${QV_OUTPUT_DIR})
 
-# qv_add_test(NAME name SOURCES ... LIBS ...): a GoogleTest executable; on win32 it runs
-# under Wine through the cross-compiling emulator.
+# qv_add_test(NAME name SOURCES ... LIBS ... [RESOURCE_LOCK lock]): a GoogleTest executable;
+# on win32 it runs under Wine through the cross-compiling emulator. Tests that share state
+# outside their process (a registry value other processes read) name a common lock.
 function(qv_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -55,9 +56,6 @@ function(qv_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    # RESOURCE_LOCK: one name for what the tests share with other test processes of the
-    # prefix and must not use at the same time. "wine_shared_state" stands for the
-    # product's registry key and the dialogs found by caption on the one Wine desktop.
     set(_props TIMEOUT ${T_TIMEOUT})
     if(T_RESOURCE_LOCK)
         list(APPEND _props RESOURCE_LOCK ${T_RESOURCE_LOCK})
