@@ -58,14 +58,22 @@ inline std::wstring ScreenshotPath(const wchar_t* name) {
     return std::wstring(L"" QV_SCREENSHOT_DIR) + L"/" + name;
 }
 
-// Every test starts without any settings and with the process-wide state at its start.
+// The site keys the dialog tests use and the product value they change. Only these are
+// removed, so tests of other folders that keep values in the product key are left alone.
+inline void ClearTestSettings() {
+    for (const char* host : {"shop.example.com", "Mail.Example.COM", "example.com"})
+        RegDeleteTreeA(HKEY_CURRENT_USER, SiteKey(host).c_str());
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kProductKey, kShowEncryptionWarningValue);
+}
+
+// Every test starts without its settings and with the process-wide state at its start.
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey);
+        ClearTestSettings();
         WatchState() = PasswordWatchState{};
     }
-    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey); }
+    void TearDown() override { ClearTestSettings(); }
 
     static bool RunSitePasswordDialog(const char* host, std::function<void(HWND)> steps) {
         return RunDialog(

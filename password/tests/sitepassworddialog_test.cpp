@@ -181,7 +181,9 @@ TEST_F(SitePasswordDialogTest, NotesReplaceTheSiteSettingsAndOnlyOkCloses) {
         EXPECT_FALSE(IsShown(dialog, IDC_PASSWORD_HINT));
 
         // Escape, the window's close command and a Cancel command change nothing.
-        SendMessageW(GetDlgItem(dialog, IDC_PERSONAL_PASSWORD), WM_KEYDOWN, VK_ESCAPE, 0);
+        // (The key is posted, as typed keys are, so the dialog's message loop sees it.)
+        PostMessageW(GetDlgItem(dialog, IDC_PERSONAL_PASSWORD), WM_KEYDOWN, VK_ESCAPE, 0);
+        Sleep(200);
         SendMessageW(dialog, WM_CLOSE, 0, 0);
         SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
@@ -198,7 +200,7 @@ TEST_F(SitePasswordDialogTest, StoredValuesOutsideTheirRangesAreTolerated) {
     };
     for (const Case& c : {Case{7, 5}, Case{0xFFFFFFFF, 3}}) {
         SCOPED_TRACE(c.algorithm);
-        RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey);
+        ClearTestSettings();
         const std::string key = SiteKey("example.com");
         StoreDword(key, "Algorithm", c.algorithm);
         StoreDword(key, "HostNameSelection", c.selection);
