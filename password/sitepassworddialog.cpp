@@ -233,8 +233,13 @@ void OnCommand(HWND dialog, SitePasswordDialogState& state, int id, int code) {
             SelectSiteName(dialog, state, kAnySiteName);
         break;
     case IDC_ANY_SITE_NAME:
-        ReadAnySiteName(dialog, state);
-        Recompute(dialog, state);
+        // Editing the name makes it current (the radio buttons stay as they are); merely
+        // passing the focus through the field does not, so the password shown keeps
+        // matching the checked site name.
+        if (code == EN_CHANGE) {
+            ReadAnySiteName(dialog, state);
+            Recompute(dialog, state);
+        }
         break;
     case IDC_NOTES_OPEN:
         if (clicked)

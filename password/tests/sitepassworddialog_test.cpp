@@ -98,6 +98,12 @@ TEST_F(SitePasswordDialogTest, SiteNameAndTypeChangeTheSitePasswordAtOnce) {
     const bool confirmed = RunSitePasswordDialog(host, [&](HWND dialog) {
         SetText(dialog, IDC_PERSONAL_PASSWORD, personal);
         EXPECT_EQ("vu27JVn0c0ozuuUo", Derived(Max, personal, "mail.example.com"));
+        // Focus passing through the any-site-name field changes nothing.
+        HWND anyName = GetDlgItem(dialog, IDC_ANY_SITE_NAME);
+        for (WORD code : {EN_SETFOCUS, EN_KILLFOCUS})
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ANY_SITE_NAME, code),
+                         reinterpret_cast<LPARAM>(anyName));
+        EXPECT_EQ(Derived(Max, personal, "example.com"), Text(dialog, IDC_SITE_PASSWORD));
         for (const Step& step : steps) {
             if (step.click)
                 Click(dialog, step.click);
