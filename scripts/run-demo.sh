@@ -23,3 +23,7 @@ prefix=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$run")
 install -D -m 755 "$root/dist/Sorvelin.exe" "$prefix/drive_c/Program Files/Quorvane/Sorvelin.exe"
 echo
 echo "Search help installed at C:\\Program Files\\Quorvane\\Sorvelin.exe in the Wine prefix"
+echo
+echo "Registering Quorvane.dll (regsvr32) makes the browser load it in every window:"
+"$run" regsvr32 /s "Z:$root/dist/Quorvane.dll" </dev/null
+"$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects' /s </dev/null | tr -d '\r' | sed '/^$/d; s/^/  /'
