@@ -149,6 +149,20 @@ TEST_F(PasswordWatcherTest, OnlyPasswordInputsWithADocumentPrompt) {
     EXPECT_EQ(2u, actions.dialogs.size());
 }
 
+TEST_F(PasswordWatcherTest, OverlongNamesAreCutAt1023Bytes) {
+    // Names are compared on their first 1023 bytes: two that share them are one field.
+    FakeNode first = PasswordField("");
+    first.attributes["name"] = std::string(5000, 'n') + "1";
+    FakeNode second = first;
+    second.attributes["name"] = std::string(5000, 'n') + "2";
+    actions.confirmDialog = false;
+    Focus(first);
+    EXPECT_EQ(std::string(1023, 'n'), state.lastSeenFieldName);
+    Focus(second);
+    EXPECT_EQ(1u, actions.dialogs.size());
+    EXPECT_STREQ(kNoFieldMarker, state.lastPromptedFieldName);
+}
+
 TEST_F(PasswordWatcherTest, TypingWarningShowsOncePerFieldNameAndNeverForEnter) {
     FakeNode field = PasswordField("pw");
     field.attributes["value"] = "x"; // filled: focusing it opens nothing
