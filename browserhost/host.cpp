@@ -161,6 +161,11 @@ BrowserWindow* Host::OpenWindow(const std::string& url) {
                 CLSID clsid;
                 if (FAILED(CLSIDFromString(name, &clsid)))
                     continue;
+                bool wanted = onlyAddOns.empty();
+                for (const CLSID& c : onlyAddOns)
+                    wanted = wanted || IsEqualCLSID(c, clsid);
+                if (!wanted)
+                    continue;
                 ComPtr<IObjectWithSite> addOn;
                 HRESULT hr =
                     CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IObjectWithSite,
@@ -642,7 +647,10 @@ int Host::RunChildHost(const std::string& scenarioPath) {
     std::string path = scenarioPath;
     if (!(path.size() > 1 && (path[1] == ':' || path[0] == '\\' || path[0] == '/')))
         path = scenarioDir_ + path;
-    std::string commandLine = "\"" + selfPath_ + "\" \"" + path + "\"";
+    std::string commandLine = "\"" + selfPath_ + "\"";
+    for (const CLSID& c : onlyAddOns)
+        commandLine += " --only " + GuidText(c);
+    commandLine += " \"" + path + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};

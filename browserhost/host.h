@@ -53,6 +53,8 @@ public:
 
     // Add-ons may read flags of their objects through this, when a test sets it.
     std::function<bool(IObjectWithSite* addOn, const std::string& name, long* value)> flagProbe;
+    // When not empty, only these classes of the Browser Helper Objects key are loaded.
+    std::vector<CLSID> onlyAddOns;
     // Creates the add-ons of a new window; by default from the Browser Helper Objects key.
     std::function<void(std::vector<ComPtr<IObjectWithSite>>& out)> createAddOns;
 

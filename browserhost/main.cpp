@@ -1,6 +1,8 @@
 // browserhost.exe: a stand-in web browser that loads the registered browser helper objects
 // and runs a scenario file against them, printing a transcript.
-// Usage: browserhost SCENARIO-FILE      (exit code 0 when every expectation held)
+// Usage: browserhost [--only CLSID]... SCENARIO-FILE
+// Exit code 0 when every expectation held. --only limits the add-ons loaded from the
+// Browser Helper Objects key to the given classes.
 #include "host.h"
 
 #include <cstdio>
@@ -8,12 +10,22 @@
 #include <sstream>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: browserhost SCENARIO-FILE\n");
+    int arg = 1;
+    while (arg + 1 < argc && wcscmp(argv[arg], L"--only") == 0) {
+        CLSID clsid;
+        if (FAILED(CLSIDFromString(argv[arg + 1], &clsid))) {
+            std::fprintf(stderr, "browserhost: not a class id: %ls\n", argv[arg + 1]);
+            return 2;
+        }
+        qvhost::Host::Get().onlyAddOns.push_back(clsid);
+        arg += 2;
+    }
+    if (arg + 1 != argc) {
+        std::fprintf(stderr, "usage: browserhost [--only CLSID]... SCENARIO-FILE\n");
         return 2;
     }
-    std::string path = qvhost::Narrow(argv[1]);
-    std::ifstream in(argv[1], std::ios::binary);
+    std::string path = qvhost::Narrow(argv[arg]);
+    std::ifstream in(argv[arg], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "browserhost: cannot read %s\n", path.c_str());
         return 2;

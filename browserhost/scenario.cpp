@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace qvhost {
@@ -25,7 +26,9 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
                     closed = true;
                     break;
                 }
-                if (d == '\\' && i < n) {
+                // \" \\ \n \r \t are escapes; any other backslash stands for itself, so
+                // registry paths need no doubling.
+                if (d == '\\' && i < n && std::strchr("\"\\nrt", line[i])) {
                     char e = line[i++];
                     word += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
                 } else {
