@@ -46,17 +46,22 @@ set(QV_OUTPUT_DIR ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QV_OUTPUT_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${QV_OUTPUT_DIR})
 
-# qv_add_test(NAME name SOURCES ... LIBS ...): a GoogleTest executable; on win32 it runs
-# under Wine through the cross-compiling emulator.
+# qv_add_test(NAME name SOURCES ... LIBS ... [RESOURCE_LOCK lock]): a GoogleTest executable;
+# on win32 it runs under Wine through the cross-compiling emulator. Tests that share state
+# outside their process (a registry value other processes read) name a common lock.
 function(qv_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qv_gtest_main)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    set(_props TIMEOUT ${T_TIMEOUT})
+    if(T_RESOURCE_LOCK)
+        list(APPEND _props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${T_TIMEOUT})
+                         PROPERTIES ${_props})
     if(QV_WIN32)
         add_dependencies(${T_NAME} wineprefix)
     endif()

@@ -17,3 +17,9 @@ for site in https://login.shop.example.com/account mail.example.com www.example.
         printf '  %-42s type %s  %s\n' "$site" "$type" "$pw"
     done
 done
+
+# The search help program, where the add-on starts it from.
+prefix=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$run")
+install -D -m 755 "$root/dist/Sorvelin.exe" "$prefix/drive_c/Program Files/Quorvane/Sorvelin.exe"
+echo
+echo "Search help installed at C:\\Program Files\\Quorvane\\Sorvelin.exe in the Wine prefix"
