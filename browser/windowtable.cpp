@@ -15,8 +15,7 @@ bool AddBrowserWindow(SharedSettings& settings, const BrowserWindowEntry& entry)
     std::uint32_t count = BrowserWindowCount(settings);
     for (std::uint32_t i = 0; i < count; ++i) {
         const BrowserWindowEntry& e = settings.browserWindows[i];
-        if (e.window == entry.window && e.object == entry.object &&
-            e.processId == entry.processId)
+        if (e.window == entry.window && e.object == entry.object && e.processId == entry.processId)
             return true;
     }
     if (count >= kMaxBrowserWindows)

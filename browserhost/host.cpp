@@ -362,13 +362,23 @@ std::wstring Host::ResolveUrl(const std::wstring& base, const std::string& ref) 
 }
 
 void Host::Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth) {
-    if (depth > 4) {
-        Log("frames nested too deeply; %s not loaded", Narrow(url.c_str()).c_str());
-        return;
-    }
     ComPtr<CWebBrowser> hold(target);
     bool wasNavigating = navigating_;
     navigating_ = true;
+    if (BeginNavigation(w, target, url, depth))
+        CompleteNavigation(w, target);
+    navigating_ = wasNavigating;
+}
+
+// The first half of a navigation: the old page's onbeforeunload, BeforeNavigate2, the new
+// document and NavigateComplete2, then the same for every frame of the new page. As in a
+// browser, the frames start loading before any of them completes.
+bool Host::BeginNavigation(BrowserWindow& w, CWebBrowser* target, const std::wstring& url,
+                           int depth) {
+    if (depth > 4) {
+        Log("frames nested too deeply; %s not loaded", Narrow(url.c_str()).c_str());
+        return false;
+    }
     if (CDocument* old = target->document()) {
         ComPtr<CDocument> oldDoc(old);
         auto* ev = new (std::nothrow) CEventObj(old, nullptr, L"beforeunload", 0, 0);
@@ -384,13 +394,11 @@ void Host::Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& u
     }
     if (!FireBeforeNavigate2(w, target, url)) {
         Log("navigation cancelled by the add-on");
-        navigating_ = wasNavigating;
-        return;
+        return false;
     }
     if (StartsWithNoCaseW(url, L"javascript:")) {
         Log("script address runs in the page; the page stays");
-        navigating_ = wasNavigating;
-        return;
+        return false;
     }
     target->DropDocument();
     std::string address = Narrow(url.c_str());
@@ -400,12 +408,10 @@ void Host::Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& u
         html = page->second;
     else if (!StartsWithNoCaseW(url, L"about:"))
         Log("no page for %s in the scenario: an empty page", address.c_str());
-    ComPtr<CDocument> doc;
-    doc = Adopt(new (std::nothrow) CDocument(target, url, ParseHtml(html)));
+    ComPtr<CDocument> doc = Adopt(new (std::nothrow) CDocument(target, url, ParseHtml(html)));
     if (!doc) {
         Fail("out of memory");
-        navigating_ = wasNavigating;
-        return;
+        return false;
     }
     target->SetDocument(doc.Get());
     target->SetLocation(url);
@@ -419,21 +425,34 @@ void Host::Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& u
     std::vector<Node*> elements;
     CollectElements(doc->root(), elements);
     for (Node* n : elements) {
-        if (!n->IsFrame())
-            continue;
-        ComPtr<CWebBrowser> frame;
-        frame = Adopt(new (std::nothrow) CWebBrowser(&w, false));
+        if (!n->IsFrame() || doc->browser() != target)
+            continue; // the page went away meanwhile
+        ComPtr<CWebBrowser> frame = Adopt(new (std::nothrow) CWebBrowser(&w, false));
         if (!frame)
             continue;
-        if (doc->browser() != target)
-            break; // the page went away meanwhile
         doc->frames().push_back({n, frame});
         const std::string* src = n->Attribute("src");
-        Navigate(w, frame.Get(), ResolveUrl(url, src ? *src : "about:blank"), depth + 1);
+        BeginNavigation(w, frame.Get(), ResolveUrl(url, src ? *src : "about:blank"), depth + 1);
     }
+    return true;
+}
+
+// The second half: the frames complete first, then the document itself; a top-level page
+// then reports its ready state.
+void Host::CompleteNavigation(BrowserWindow& w, CWebBrowser* target) {
+    ComPtr<CDocument> doc(target->document());
+    if (!doc || doc->complete())
+        return;
+    std::vector<ComPtr<CWebBrowser>> frames;
+    for (auto& f : doc->frames())
+        frames.push_back(f.browser);
+    for (auto& f : frames)
+        CompleteNavigation(w, f.Get());
+    if (target->document() != doc.Get())
+        return; // replaced meanwhile
     doc->SetComplete(true);
     target->SetReadyState(READYSTATE_COMPLETE);
-    FireDocumentComplete(w, target, url);
+    FireDocumentComplete(w, target, doc->url());
     if (target->top() && doc->browser()) {
         for (auto& sink : doc->propertyNotify().Snapshot()) {
             ComPtr<IPropertyNotifySink> notify;
@@ -441,7 +460,6 @@ void Host::Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& u
                 notify->OnChanged(DISPID_READYSTATE);
         }
     }
-    navigating_ = wasNavigating;
 }
 
 bool Host::FirePageEvent(CDocument* doc, Node* node, DISPID id, const wchar_t* type, LONG keyCode,

@@ -70,6 +70,8 @@ private:
     BrowserWindow* OpenWindow(const std::string& url);
     void CloseWindow(BrowserWindow& w);
     void Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth);
+    bool BeginNavigation(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth);
+    void CompleteNavigation(BrowserWindow& w, CWebBrowser* target);
     bool FireBeforeNavigate2(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url);
     void FireNavigateComplete2(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url);
     void FireDocumentComplete(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url);

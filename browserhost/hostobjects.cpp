@@ -446,8 +446,9 @@ IFACEMETHODIMP CDocument::EnumObjects(DWORD flags, IEnumUnknown** out) {
 }
 
 std::size_t CDocument::Shutdown() {
-    std::size_t left = events_.DisconnectAll() + propertyNotify_.DisconnectAll() +
-                       window_.events().DisconnectAll();
+    // Connections stay with the document: whoever still holds it may unadvise them, and
+    // they go with it when its last reference does.
+    std::size_t left = events_.count() + propertyNotify_.count() + window_.events().count();
     std::vector<Frame> frames;
     frames.swap(frames_);
     for (Frame& f : frames)

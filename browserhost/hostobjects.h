@@ -169,8 +169,8 @@ public:
         ComPtr<CWebBrowser> browser;
     };
     std::vector<Frame>& frames() { return frames_; }
-    // Ends the document: frames dropped, connections and the UI handler released.
-    // Returns the number of connections that were still made.
+    // Ends the document: frames and the UI handler dropped. Returns the number of
+    // connections that were still made.
     std::size_t Shutdown();
 
 private:

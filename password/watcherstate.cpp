@@ -8,8 +8,12 @@ namespace {
 long g_transmitNoticePending = 0;
 } // namespace
 
-void SetTransmitNoticePending(bool pending) { g_transmitNoticePending = pending ? 1 : 0; }
+void SetTransmitNoticePending(bool pending) {
+    g_transmitNoticePending = pending ? 1 : 0;
+}
 
-bool TransmitNoticePending() { return g_transmitNoticePending != 0; }
+bool TransmitNoticePending() {
+    return g_transmitNoticePending != 0;
+}
 
 } // namespace qv

@@ -5,9 +5,13 @@ namespace qv {
 
 void DecideNewWindow(CPub&, DISPPARAMS*) {}
 
-bool IsBlockingActive(const CPub&) { return false; }
+bool IsBlockingActive(const CPub&) {
+    return false;
+}
 
-bool IsPageAllowed(CPub&, const char*) { return true; }
+bool IsPageAllowed(CPub&, const char*) {
+    return true;
+}
 
 void HideAnimations(CPub&, int) {}
 

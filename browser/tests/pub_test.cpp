@@ -13,6 +13,14 @@ using namespace qv;
 
 namespace {
 
+// CPub's construction finds the white list beside Quorvane.dll: have the library loaded, as
+// in a browser, so it does not complain about a missing module.
+void PrepareProcess() {
+    static HMODULE library = LoadLibraryA(QV_DLL_PATH);
+    ASSERT_NE(library, nullptr);
+    SetResourceModule(GetModuleHandleA(nullptr));
+}
+
 // Reads a flag of the CPub behind `addOn`.
 bool ReadFlag(IObjectWithSite* addOn, const std::string& name, long* value) {
     auto* pub = static_cast<CPub*>(addOn);
@@ -50,7 +58,7 @@ bool ReadFlag(IObjectWithSite* addOn, const std::string& name, long* value) {
 class PubInHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetResourceModule(GetModuleHandleA(nullptr));
+        PrepareProcess();
         qvhost::Host& host = qvhost::Host::Get();
         host.flagProbe = ReadFlag;
         host.createAddOns = [](std::vector<ComPtr<IObjectWithSite>>& out) {
@@ -75,7 +83,7 @@ protected:
     }
 };
 
-const char kPages[] = R"(
+const char kPages[] = R"SCN(
 page http://flags.example.com/
 <a id=link href="/next"><img id=pic src=p.gif width=20 height=20></a>
 <iframe src="/frame"></iframe>
@@ -86,12 +94,12 @@ end
 page http://flags.example.com/next
 <p>next</p>
 end
-)";
+)SCN";
 
 } // namespace
 
 TEST_F(PubInHost, FlagsFollowTheNavigationCycle) {
-    std::string scenario = std::string(kPages) + R"(
+    std::string scenario = std::string(kPages) + R"SCN(
 open-window http://flags.example.com/
 expect flag documentReady 1
 expect flag popupBlockArmed 1
@@ -116,12 +124,12 @@ follow-link #link
 expect flag userGesture 0
 expect flag frameSinks 1
 expect flag unloadSeen 1
-)";
+)SCN";
     EXPECT_TRUE(Run(scenario.c_str()));
 }
 
 TEST_F(PubInHost, SubframeBeforeTopFrameAndFrameNavigation) {
-    std::string scenario = std::string(kPages) + R"(
+    std::string scenario = std::string(kPages) + R"SCN(
 open-window http://flags.example.com/
 expect connections document 2
 expect connections property 1
@@ -133,17 +141,17 @@ expect connections property 1
 navigate http://flags.example.com/
 expect flag frameSinks 2
 expect connections document 2
-)";
+)SCN";
     EXPECT_TRUE(Run(scenario.c_str()));
 }
 
 TEST_F(PubInHost, OnQuitUndoesEverything) {
     // After OnQuit the window's entry is gone and its hook removed; the host's end-of-run
     // check finds no connection and no live object.
-    std::string scenario = std::string(kPages) + R"(
+    std::string scenario = std::string(kPages) + R"SCN(
 open-window http://flags.example.com/
 close-window
-)";
+)SCN";
     long before = BrowserWindowCount(Settings());
     EXPECT_TRUE(Run(scenario.c_str()));
     EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
@@ -152,14 +160,14 @@ close-window
 // Sited with something that is not a browser: no registration, no events; OnQuit then
 // removes nothing and leaves the hook, which the final release takes away.
 TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
-    SetResourceModule(GetModuleHandleA(nullptr));
+    PrepareProcess();
     ComPtr<IObjectWithSite> pub;
     ASSERT_HRESULT_SUCCEEDED(
         CPub::CreateInstance(IID_IObjectWithSite, reinterpret_cast<void**>(pub.GetAddressOf())));
     auto* object = static_cast<CPub*>(pub.Get());
     ComPtr<IUnknown> notBrowser;
-    ASSERT_HRESULT_SUCCEEDED(CreateBindCtx(0, reinterpret_cast<IBindCtx**>(
-                                                  notBrowser.GetAddressOf())));
+    ASSERT_HRESULT_SUCCEEDED(
+        CreateBindCtx(0, reinterpret_cast<IBindCtx**>(notBrowser.GetAddressOf())));
     long before = BrowserWindowCount(Settings());
     EXPECT_EQ(pub->SetSite(notBrowser.Get()), S_OK);
     EXPECT_EQ(object->browser, nullptr);
@@ -174,14 +182,14 @@ TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
     EXPECT_EQ(object->quitting, 1);
     EXPECT_NE(object->keyboardHook, nullptr) << "not registered, so not unhooked at OnQuit";
     EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
-    EXPECT_EQ(events->Invoke(253, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr,
-                             nullptr),
+    EXPECT_EQ(events->Invoke(253, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
               E_INVALIDARG);
     EXPECT_EQ(events->Invoke(999, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
               S_OK);
 
     ComPtr<IUnknown> site;
-    EXPECT_HRESULT_SUCCEEDED(pub->GetSite(IID_IUnknown, reinterpret_cast<void**>(site.GetAddressOf())));
+    EXPECT_HRESULT_SUCCEEDED(
+        pub->GetSite(IID_IUnknown, reinterpret_cast<void**>(site.GetAddressOf())));
     EXPECT_EQ(pub->GetSite(IID_IUnknown, nullptr), E_POINTER);
     events.Reset();
     site.Reset();
@@ -191,7 +199,7 @@ TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
 }
 
 TEST(PubInterfaces, ErrorInfoOnlyForIPubAndScriptErrorsAnswered) {
-    SetResourceModule(GetModuleHandleA(nullptr));
+    PrepareProcess();
     ComPtr<IObjectWithSite> pub;
     ASSERT_HRESULT_SUCCEEDED(
         CPub::CreateInstance(IID_IObjectWithSite, reinterpret_cast<void**>(pub.GetAddressOf())));

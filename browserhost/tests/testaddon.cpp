@@ -332,7 +332,7 @@ private:
         ComPtr<IUnknown> frameId, topId;
         frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(frameId.GetAddressOf()));
         browser_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(topId.GetAddressOf()));
-        if (frameId != topId)
+        if (frameId.Get() != topId.Get())
             return;
 
         // The top-level page: UI handler, frame count, hidden large images, status text.
