@@ -23,6 +23,11 @@ reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
 reg 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N
 # No audio device: sound calls return at once.
 reg 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d ""
+# Binding the white list file by name: Windows finds its class through the "#qmr" signature
+# pattern that Tolbrane.dll registers under FileType, but Wine's GetClassFile ignores those
+# patterns and looks only at the extension. Map ".qtx" to the white list's ProgID so a bind
+# reaches the same class under Wine; Tolbrane's own registration stays as Windows needs it.
+reg 'HKCR\.qtx' /ve /t REG_SZ /d Zandrel.VavurErivudi.WhiteList
 wineserver -w
 # Documents, Desktop and the like are symlinks to $HOME in a new prefix: make them real
 # folders so nothing a test writes ever lands in the home directory.
