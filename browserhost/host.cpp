@@ -468,8 +468,14 @@ bool Host::FirePageEvent(CDocument* doc, Node* node, DISPID id, const wchar_t* t
     auto* ev = new (std::nothrow) CEventObj(doc, node, type, keyCode, button);
     if (!ev)
         return true;
-    Log("page event on%s on %s%s", Narrow(type).c_str(), node->tag.c_str(),
-        node->Attribute("name") ? (" name=" + *node->Attribute("name")).c_str() : "");
+    std::string detail;
+    if (keyCode)
+        detail += " key " + std::to_string(keyCode);
+    if (button)
+        detail += " button " + std::to_string(button);
+    const std::string* name = node->Attribute("name");
+    Log("page event on%s%s on %s%s", Narrow(type).c_str(), detail.c_str(), node->tag.c_str(),
+        name ? (" name=" + *name).c_str() : "");
     VARIANT arg;
     V_VT(&arg) = VT_DISPATCH;
     V_DISPATCH(&arg) = ev;

@@ -202,10 +202,9 @@ void CWebBrowser::DropDocument() {
     ComPtr<CDocument> doc = std::move(document_);
     if (!doc)
         return;
-    std::size_t left = doc->Shutdown();
-    if (left)
-        Host::Get().Log("note: %u page connection(s) still made when the page went away",
-                        static_cast<unsigned>(left));
+    // Connections an add-on still holds on the old page are its to undo (or to leak, which
+    // the end-of-run check reports).
+    doc->Shutdown();
 }
 
 // ---- CWindow ---------------------------------------------------------------------------
