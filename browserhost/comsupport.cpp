@@ -72,6 +72,9 @@ IFACEMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
             return S_OK;
         }
     }
+    for (DWORD dropped : dropped_)
+        if (dropped == cookie)
+            return CONNECT_E_NOCONNECTION; // the browser let go of it first: not the caller's fault
     std::string what = std::string("IConnectionPoint::Unadvise(unknown cookie) on ") + name_;
     ReportUnexpectedCall(what.c_str());
     return CONNECT_E_NOCONNECTION;
@@ -92,6 +95,8 @@ std::vector<ComPtr<IUnknown>> ConnectionPoint::Snapshot() const {
 std::size_t ConnectionPoint::DisconnectAll() {
     std::vector<Sink> gone;
     gone.swap(sinks_);
+    for (const Sink& s : gone)
+        dropped_.push_back(s.cookie);
     return gone.size();
 }
 

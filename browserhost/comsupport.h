@@ -97,6 +97,7 @@ private:
     IID iid_;
     const char* name_;
     std::vector<Sink> sinks_;
+    std::vector<DWORD> dropped_; // cookies the owner disconnected by itself
     DWORD nextCookie_ = 1;
 };
 

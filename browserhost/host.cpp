@@ -196,21 +196,25 @@ BrowserWindow* Host::OpenWindow(const std::string& url) {
     return raw;
 }
 
-void Host::CloseWindow(BrowserWindow& w) {
+void Host::CloseWindow(BrowserWindow& w, bool sendOnQuit) {
     BrowserWindow* previous = current_;
     current_ = &w;
     Log("window closing");
-    FireOnQuit(w);
+    if (sendOnQuit)
+        FireOnQuit(w);
+    else
+        Log("the window goes without OnQuit");
     for (auto& addOn : w.addOns)
         addOn->SetSite(nullptr);
     w.addOns.clear();
     for (auto it = pending_.begin(); it != pending_.end();)
         it = it->target->window() == &w ? pending_.erase(it) : it + 1;
+    // A closing browser tears its current pages down: their connections go with them.
+    std::size_t left = DisconnectPage(w.browser->document());
     w.browser->DropDocument();
-    std::size_t left = w.browser->events().DisconnectAll();
+    left += w.browser->events().DisconnectAll();
     if (left)
-        Log("note: %u browser event connection(s) still made at close",
-            static_cast<unsigned>(left));
+        Log("note: %u connection(s) still made at close", static_cast<unsigned>(left));
     w.browser.Reset();
     DestroyWindow(w.hwnd);
     w.open = false;
@@ -634,6 +638,16 @@ void Host::CountConnections(CDocument* doc, std::size_t& docSinks, std::size_t& 
         CountConnections(f.browser->document(), docSinks, winSinks, propSinks);
 }
 
+std::size_t Host::DisconnectPage(CDocument* doc) {
+    if (!doc)
+        return 0;
+    std::size_t n = doc->events().DisconnectAll() + doc->window().events().DisconnectAll() +
+                    doc->propertyNotify().DisconnectAll();
+    for (auto& f : doc->frames())
+        n += DisconnectPage(f.browser->document());
+    return n;
+}
+
 void Host::CheckUnload() {
     for (const CLSID& clsid : addOnClasses_) {
         std::wstring key = L"CLSID\\" + Widen(GuidText(clsid)) + L"\\InprocServer32";
@@ -870,8 +884,8 @@ bool Host::Execute(const Command& cmd) {
         Fail("%s needs an open window", verb.c_str());
         return true;
     }
-    if (verb == "close-window") {
-        CloseWindow(*w);
+    if (verb == "close-window" && (n == 1 || (n == 2 && a[1] == "without-onquit"))) {
+        CloseWindow(*w, n == 1);
         return true;
     }
     if (verb == "navigate" && n == 2) {

@@ -68,7 +68,7 @@ private:
     bool Execute(const Command& cmd);
     bool Expect(const Command& cmd);
     BrowserWindow* OpenWindow(const std::string& url);
-    void CloseWindow(BrowserWindow& w);
+    void CloseWindow(BrowserWindow& w, bool sendOnQuit = true);
     void Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth);
     bool BeginNavigation(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth);
     void CompleteNavigation(BrowserWindow& w, CWebBrowser* target);
@@ -89,6 +89,7 @@ private:
     void CountConnections(CDocument* doc, std::size_t& docSinks, std::size_t& winSinks,
                           std::size_t& propSinks);
     void CheckUnload();
+    std::size_t DisconnectPage(CDocument* doc);
     int RunChildHost(const std::string& scenarioPath);
     std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
     BrowserWindow* Current();

@@ -157,6 +157,19 @@ close-window
     EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
 }
 
+TEST_F(PubInHost, FinalReleaseWithoutOnQuitLeavesNoEntryOrSink) {
+    // The browser goes away without OnQuit: when it drops its connections, the last release
+    // of CPub takes its table entry away and disconnects the frame sinks still made.
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+expect flag registered 1
+close-window without-onquit
+)SCN";
+    long before = BrowserWindowCount(Settings());
+    EXPECT_TRUE(Run(scenario.c_str()));
+    EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
+}
+
 // Sited with something that is not a browser: no registration, no events; OnQuit then
 // removes nothing and leaves the hook, which the final release takes away.
 TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
@@ -191,9 +204,11 @@ TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
     EXPECT_HRESULT_SUCCEEDED(
         pub->GetSite(IID_IUnknown, reinterpret_cast<void**>(site.GetAddressOf())));
     EXPECT_EQ(pub->GetSite(IID_IUnknown, nullptr), E_POINTER);
+    HHOOK hook = object->keyboardHook;
     events.Reset();
     site.Reset();
     pub.Reset();
+    EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "the final release removes the hook";
     notBrowser.Reset();
     EXPECT_EQ(ModuleLockCount(), 0);
 }
