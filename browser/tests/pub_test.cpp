@@ -128,6 +128,15 @@ expect flag unloadSeen 1
     EXPECT_TRUE(Run(scenario.c_str()));
 }
 
+TEST_F(PubInHost, AddressesLongerThanTheBufferAreCutNotLost) {
+    std::string scenario = std::string(kPages) + "open-window http://flags.example.com/\n" +
+                           "navigate \"JavaScript:" + std::string(3000, 'x') + "\"\n" +
+                           "expect flag userGesture 1\nexpect flag frameSinks 2\n" +
+                           "navigate \"http://flags.example.com/" + std::string(3000, 'y') +
+                           "\"\nexpect flag frameSinks 1\n";
+    EXPECT_TRUE(Run(scenario.c_str()));
+}
+
 TEST_F(PubInHost, SubframeBeforeTopFrameAndFrameNavigation) {
     std::string scenario = std::string(kPages) + R"SCN(
 open-window http://flags.example.com/
@@ -255,6 +264,16 @@ TEST(PubInterfaces, ErrorInfoOnlyForIPubAndScriptErrorsAnswered) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
+    ComPtr<IProvideClassInfo> classInfo;
+    ASSERT_HRESULT_SUCCEEDED(pub.As(&classInfo));
+    ComPtr<ITypeInfo> info;
+    ASSERT_HRESULT_SUCCEEDED(classInfo->GetClassInfo(&info));
+    TYPEATTR* attr = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(attr->guid, CLSID_Pub));
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    info->ReleaseTypeAttr(attr);
+
     IDispatch* external = reinterpret_cast<IDispatch*>(1);
     EXPECT_EQ(ui->GetExternal(&external), S_FALSE);
     EXPECT_EQ(external, nullptr);
