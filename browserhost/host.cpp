@@ -522,6 +522,65 @@ void Host::ScriptError(BrowserWindow& w, const std::string& message) {
     MessageBoxA(w.hwnd, text.c_str(), "Script Error", MB_YESNO | MB_ICONWARNING);
 }
 
+// The Tools menu: the extension registered with that menu text is created, sited with the
+// browser (which answers IServiceProvider) and sent its command, as the browser does.
+void Host::ToolsMenu(BrowserWindow& w, const std::string& menuText) {
+    const char kExtensions[] = "SOFTWARE\\Microsoft\\Internet Explorer\\Extensions";
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kExtensions, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        Fail("no Tools-menu extensions are registered");
+        return;
+    }
+    std::string clsidText;
+    char name[128];
+    for (DWORD i = 0; clsidText.empty(); ++i) {
+        DWORD len = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        char text[512] = {};
+        char clsid[128] = {};
+        DWORD textSize = sizeof(text) - 1, clsidSize = sizeof(clsid) - 1;
+        HKEY entry = nullptr;
+        if (RegOpenKeyExA(key, name, 0, KEY_READ, &entry) != ERROR_SUCCESS)
+            continue;
+        if (RegQueryValueExA(entry, "MenuText", nullptr, nullptr, reinterpret_cast<BYTE*>(text),
+                             &textSize) == ERROR_SUCCESS &&
+            menuText == text &&
+            RegQueryValueExA(entry, "ClsidExtension", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(clsid), &clsidSize) == ERROR_SUCCESS)
+            clsidText = clsid;
+        RegCloseKey(entry);
+    }
+    RegCloseKey(key);
+    CLSID clsid;
+    if (clsidText.empty() || FAILED(CLSIDFromString(Widen(clsidText).c_str(), &clsid))) {
+        Fail("no Tools-menu entry \"%s\"", menuText.c_str());
+        return;
+    }
+    Log("Tools menu: \"%s\"", menuText.c_str());
+    ComPtr<IObjectWithSite> extension;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IObjectWithSite,
+                                  reinterpret_cast<void**>(extension.GetAddressOf()));
+    if (FAILED(hr)) {
+        Fail("the Tools-menu extension %s cannot be created (0x%08lx)", clsidText.c_str(), hr);
+        return;
+    }
+    bool known = false;
+    for (const CLSID& c : addOnClasses_)
+        known = known || IsEqualCLSID(c, clsid);
+    if (!known)
+        addOnClasses_.push_back(clsid);
+    hr = extension->SetSite(static_cast<IWebBrowser2*>(w.browser.Get()));
+    Log("Tools-menu extension sited (SetSite 0x%08lx)", hr);
+    ComPtr<IOleCommandTarget> target;
+    if (FAILED(extension.As(&target))) {
+        Fail("the Tools-menu extension has no IOleCommandTarget");
+        return;
+    }
+    hr = target->Exec(nullptr, 0, 0, nullptr, nullptr);
+    Log("Tools-menu command answered 0x%08lx", hr);
+}
+
 void Host::PumpUntilIdle() {
     for (;;) {
         bool any = false;
@@ -920,6 +979,10 @@ bool Host::Execute(const Command& cmd) {
             lastNewWindow_ = "cancelled " + a[1];
             Log("new window cancelled by the add-on");
         }
+        return true;
+    }
+    if (verb == "tools-menu" && n == 2) {
+        ToolsMenu(*w, a[1]);
         return true;
     }
     if (verb == "script-error" && n == 2) {

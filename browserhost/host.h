@@ -85,6 +85,7 @@ private:
                        Node** nodeOut);
     bool Locate(const Command& cmd, std::size_t wordIndex, CDocument** doc, Node** node);
     void ScriptError(BrowserWindow& w, const std::string& message);
+    void ToolsMenu(BrowserWindow& w, const std::string& menuText);
     void PumpUntilIdle();
     void CountConnections(CDocument* doc, std::size_t& docSinks, std::size_t& winSinks,
                           std::size_t& propSinks);
