@@ -1,5 +1,6 @@
-// CDocEventHandler: The document event sink connected to each frame's document; it watches password
-// fields.
+// CDocEventHandler: the document event sink connected to each frame's document; it watches
+// password fields (opening the site password dialog and the notices) and reports mouse
+// presses on links and the like to the popup blocker.
 #pragma once
 
 #include "comobject.h"
@@ -16,14 +17,25 @@ public:
 
     QV_IUNKNOWN_METHODS(CDocEventHandler)
 
-    // Set by the browser helper object right after creation: its userGesture flag, which
-    // a mouse press on a link sets, and the window that owns this sink's dialogs.
-    void SetUserGestureFlag(long* flag) { userGesture_ = flag; }
-    void SetOwnerWindow(HWND window) { ownerWindow_ = window; }
+    // Set by the creator before the sink is connected: the window every dialog and message
+    // box is opened over, and the browser helper's flag that the mouse-press handler writes
+    // (may be null).
+    void Attach(HWND owner, long* userGesture) {
+        owner_ = owner;
+        userGesture_ = userGesture;
+    }
+
+    // The page's events, by DISPID. E_INVALIDARG without parameters, E_POINTER without a
+    // result; S_OK for a mouse press without a button; otherwise DISP_E_MEMBERNOTFOUND.
+    IFACEMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                          VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override;
 
 private:
+    HWND owner_ = nullptr;
     long* userGesture_ = nullptr;
-    HWND ownerWindow_ = nullptr;
 };
+
+// Makes a sink for one document, attached to `owner` and `userGesture`, and answers `riid`.
+HRESULT CreateDocEventHandler(HWND owner, long* userGesture, REFIID riid, void** out);
 
 } // namespace qv

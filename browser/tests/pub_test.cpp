@@ -120,6 +120,12 @@ expect flag userGesture 0
 expect flag popupBlockArmed 1
 navigate "JAVASCRIPT:void(0)"
 expect flag userGesture 1
+script-open http://popup.example.com/
+window 1
+mousedown #pic 1
+expect flag userGesture 1
+mousedown #pic 0
+expect flag userGesture 0
 follow-link #link
 expect flag userGesture 0
 expect flag frameSinks 1
