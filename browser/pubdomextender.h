@@ -6,6 +6,8 @@
 
 namespace qv {
 
+class CPub;
+
 class CPubDomExtender : public DualDispatch<IPubDomExtender>, public ComObjectRoot {
 public:
     static HRESULT CreateInstance(REFIID riid, void** out) {
@@ -15,8 +17,14 @@ public:
 
     QV_IUNKNOWN_METHODS(CPubDomExtender)
 
+    // The browser helper object that made this one; cleared when that object goes first.
+    void SetOwner(CPub* owner) { owner_ = owner; }
+
     // IPubDomExtender
     IFACEMETHODIMP EditOptions() override;
+
+private:
+    CPub* owner_ = nullptr;
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
-// CWindowEventHandler: The window event sink connected to each frame's window.
+// CWindowEventHandler: the sink on each completed frame's window (HTMLWindowEvents2). It
+// notes that the page is about to unload and otherwise leaves every event unhandled.
 #pragma once
 
 #include "comobject.h"
@@ -14,6 +15,15 @@ public:
     static const InterfaceEntry* Interfaces();
 
     QV_IUNKNOWN_METHODS(CWindowEventHandler)
+
+    // The owner's flag set at onbeforeunload; set right after creation.
+    void SetUnloadFlag(long* flag) { unloadSeen_ = flag; }
+
+    IFACEMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                          VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override;
+
+private:
+    long* unloadSeen_ = nullptr;
 };
 
 } // namespace qv

@@ -27,3 +27,9 @@ echo
 echo "Registering Quorvane.dll (regsvr32) makes the browser load it in every window:"
 "$run" regsvr32 /s "Z:$root/dist/Quorvane.dll" </dev/null
 "$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects' /s </dev/null | tr -d '\r' | sed '/^$/d; s/^/  /'
+
+# A browsing session: the browser host with Quorvane.dll as its browser helper object.
+echo
+echo "A browsing session in the browser host (transcript):"
+"$run" "$root/dist/browserhost.exe" --only '{725F308F-82FA-4B97-80E6-763C41EA5AEE}' \
+    "Z:$root/browserhost/demo.scn" </dev/null | tr -d '\r'

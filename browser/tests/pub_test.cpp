@@ -1,0 +1,286 @@
+// CPub inside the browser host, in this process, so the scenarios can read its flags.
+#include "host.h"
+#include "pub.h"
+#include "resourcemodule.h"
+#include "windowtable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Microsoft::WRL::ComPtr;
+using namespace qv;
+
+namespace {
+
+// CPub's construction finds the white list beside Quorvane.dll: have the library loaded, as
+// in a browser, so it does not complain about a missing module.
+void PrepareProcess() {
+    static HMODULE library = LoadLibraryA(QV_DLL_PATH);
+    ASSERT_NE(library, nullptr);
+    SetResourceModule(GetModuleHandleA(nullptr));
+}
+
+// Reads a flag of the CPub behind `addOn`.
+bool ReadFlag(IObjectWithSite* addOn, const std::string& name, long* value) {
+    auto* pub = static_cast<CPub*>(addOn);
+    if (name == "documentReady")
+        *value = pub->documentReady;
+    else if (name == "popupBlockArmed")
+        *value = pub->popupBlockArmed;
+    else if (name == "userGesture")
+        *value = pub->userGesture;
+    else if (name == "unloadSeen")
+        *value = pub->unloadSeen;
+    else if (name == "quitting")
+        *value = pub->quitting;
+    else if (name == "frameSinks")
+        *value = static_cast<long>(pub->frameSinks.size());
+    else if (name == "hooked")
+        *value = pub->keyboardHook ? 1 : 0;
+    else if (name == "subclassed")
+        *value = pub->savedWindowProc ? 1 : 0;
+    else if (name == "gdiplus")
+        *value = pub->gdiplusToken ? 1 : 0;
+    else if (name == "external")
+        *value = pub->externalObject ? 1 : 0;
+    else if (name == "registered") {
+        std::uint32_t process = GetCurrentProcessId();
+        const BrowserWindowEntry* e = FindBrowserWindow(
+            Settings(), static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(pub->browserWindow)),
+            process);
+        *value = e && e->object == static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(pub));
+    } else
+        return false;
+    return true;
+}
+
+class PubInHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareProcess();
+        qvhost::Host& host = qvhost::Host::Get();
+        host.flagProbe = ReadFlag;
+        host.createAddOns = [](std::vector<ComPtr<IObjectWithSite>>& out) {
+            ComPtr<IObjectWithSite> pub;
+            if (SUCCEEDED(CPub::CreateInstance(IID_IObjectWithSite,
+                                               reinterpret_cast<void**>(pub.GetAddressOf()))))
+                out.push_back(pub);
+        };
+    }
+
+    // Runs scenario text; true when every expectation held and nothing leaked.
+    bool Run(const char* text) {
+        qvhost::Scenario scenario;
+        std::string error;
+        if (!qvhost::ParseScenario(text, scenario, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        int result = qvhost::Host::Get().Run(scenario, "", "");
+        EXPECT_EQ(ModuleLockCount(), 0) << "objects of the library are still alive";
+        return result == 0;
+    }
+};
+
+const char kPages[] = R"SCN(
+page http://flags.example.com/
+<a id=link href="/next"><img id=pic src=p.gif width=20 height=20></a>
+<iframe src="/frame"></iframe>
+end
+page http://flags.example.com/frame
+<p>frame</p>
+end
+page http://flags.example.com/next
+<p>next</p>
+end
+)SCN";
+
+} // namespace
+
+TEST_F(PubInHost, FlagsFollowTheNavigationCycle) {
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+expect flag documentReady 1
+expect flag popupBlockArmed 1
+expect flag userGesture 0
+expect flag frameSinks 2
+expect flag registered 1
+expect flag hooked 1
+expect flag subclassed 1
+expect flag gdiplus 1
+expect flag external 1
+navigate "jAvAsCrIpT:open('x')"
+expect flag userGesture 1
+expect flag frameSinks 2
+script-open http://popup.example.com/
+expect opened http://popup.example.com/
+window 1
+expect flag userGesture 0
+expect flag popupBlockArmed 1
+navigate "JAVASCRIPT:void(0)"
+expect flag userGesture 1
+script-open http://popup.example.com/
+window 1
+mousedown #pic 1
+expect flag userGesture 1
+mousedown #pic 0
+expect flag userGesture 0
+follow-link #link
+expect flag userGesture 0
+expect flag frameSinks 1
+expect flag unloadSeen 1
+)SCN";
+    EXPECT_TRUE(Run(scenario.c_str()));
+}
+
+TEST_F(PubInHost, AddressesLongerThanTheBufferAreCutNotLost) {
+    std::string scenario = std::string(kPages) + "open-window http://flags.example.com/\n" +
+                           "navigate \"JavaScript:" + std::string(3000, 'x') + "\"\n" +
+                           "expect flag userGesture 1\nexpect flag frameSinks 2\n" +
+                           "navigate \"http://flags.example.com/" + std::string(3000, 'y') +
+                           "\"\nexpect flag frameSinks 1\n";
+    EXPECT_TRUE(Run(scenario.c_str()));
+}
+
+TEST_F(PubInHost, SubframeBeforeTopFrameAndFrameNavigation) {
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+expect connections document 2
+expect connections property 1
+navigate-frame 0 http://flags.example.com/next
+expect flag frameSinks 1
+expect connections document 1
+expect connections window 1
+expect connections property 1
+navigate http://flags.example.com/
+expect flag frameSinks 2
+expect connections document 2
+)SCN";
+    EXPECT_TRUE(Run(scenario.c_str()));
+}
+
+TEST_F(PubInHost, OnQuitUndoesEverything) {
+    // After OnQuit the window's entry is gone and its hook removed; the host's end-of-run
+    // check finds no connection and no live object.
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+close-window
+)SCN";
+    long before = BrowserWindowCount(Settings());
+    EXPECT_TRUE(Run(scenario.c_str()));
+    EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
+}
+
+TEST_F(PubInHost, FinalReleaseWithoutOnQuitLeavesNoEntryOrSink) {
+    // The browser goes away without OnQuit: when it drops its connections, the last release
+    // of CPub takes its table entry away and disconnects the frame sinks still made.
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+expect flag registered 1
+close-window without-onquit
+)SCN";
+    long before = BrowserWindowCount(Settings());
+    EXPECT_TRUE(Run(scenario.c_str()));
+    EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
+}
+
+// Sited with something that is not a browser: no registration, no events; OnQuit then
+// removes nothing and leaves the hook, which the final release takes away.
+TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
+    PrepareProcess();
+    ComPtr<IObjectWithSite> pub;
+    ASSERT_HRESULT_SUCCEEDED(
+        CPub::CreateInstance(IID_IObjectWithSite, reinterpret_cast<void**>(pub.GetAddressOf())));
+    auto* object = static_cast<CPub*>(pub.Get());
+    ComPtr<IUnknown> notBrowser;
+    ASSERT_HRESULT_SUCCEEDED(
+        CreateBindCtx(0, reinterpret_cast<IBindCtx**>(notBrowser.GetAddressOf())));
+    long before = BrowserWindowCount(Settings());
+    EXPECT_EQ(pub->SetSite(notBrowser.Get()), S_OK);
+    EXPECT_EQ(object->browser, nullptr);
+    EXPECT_NE(object->keyboardHook, nullptr);
+    EXPECT_EQ(object->browserEventsCookie, 0u);
+
+    ComPtr<IDispatch> events;
+    ASSERT_HRESULT_SUCCEEDED(pub.As(&events));
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(events->Invoke(253, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(object->quitting, 1);
+    EXPECT_NE(object->keyboardHook, nullptr) << "not registered, so not unhooked at OnQuit";
+    EXPECT_EQ(static_cast<long>(BrowserWindowCount(Settings())), before);
+    EXPECT_EQ(events->Invoke(253, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(events->Invoke(999, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              S_OK);
+
+    ComPtr<IUnknown> site;
+    EXPECT_HRESULT_SUCCEEDED(
+        pub->GetSite(IID_IUnknown, reinterpret_cast<void**>(site.GetAddressOf())));
+    EXPECT_EQ(pub->GetSite(IID_IUnknown, nullptr), E_POINTER);
+    HHOOK hook = object->keyboardHook;
+    events.Reset();
+    site.Reset();
+    pub.Reset();
+    EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "the final release removes the hook";
+    notBrowser.Reset();
+    EXPECT_EQ(ModuleLockCount(), 0);
+}
+
+TEST(PubInterfaces, ErrorInfoOnlyForIPubAndScriptErrorsAnswered) {
+    PrepareProcess();
+    ComPtr<IObjectWithSite> pub;
+    ASSERT_HRESULT_SUCCEEDED(
+        CPub::CreateInstance(IID_IObjectWithSite, reinterpret_cast<void**>(pub.GetAddressOf())));
+    ComPtr<ISupportErrorInfo> errorInfo;
+    ASSERT_HRESULT_SUCCEEDED(pub.As(&errorInfo));
+    EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IPub), S_OK);
+    EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IDocHostUIHandler), S_FALSE);
+
+    ComPtr<IOleCommandTarget> target;
+    ASSERT_HRESULT_SUCCEEDED(pub.As(&target));
+    VARIANT out;
+    VariantInit(&out);
+    GUID anyGroup = IID_IPub;
+    EXPECT_EQ(target->Exec(&anyGroup, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &out), S_OK);
+    EXPECT_EQ(V_VT(&out), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&out), VARIANT_TRUE);
+
+    ComPtr<IDocHostUIHandler> ui;
+    ASSERT_HRESULT_SUCCEEDED(pub.As(&ui));
+    // Without the browser's own handler, the listed defaults.
+    struct {
+        HRESULT got, want;
+        const char* what;
+    } cases[] = {
+        {ui->GetHostInfo(nullptr), S_OK, "GetHostInfo"},
+        {ui->ShowUI(0, nullptr, nullptr, nullptr, nullptr), S_FALSE, "ShowUI"},
+        {ui->HideUI(), S_OK, "HideUI"},
+        {ui->UpdateUI(), S_OK, "UpdateUI"},
+        {ui->EnableModeless(TRUE), S_OK, "EnableModeless"},
+        {ui->OnDocWindowActivate(TRUE), S_OK, "OnDocWindowActivate"},
+        {ui->OnFrameWindowActivate(TRUE), S_OK, "OnFrameWindowActivate"},
+        {ui->ResizeBorder(nullptr, nullptr, TRUE), S_OK, "ResizeBorder"},
+        {ui->TranslateAccelerator(nullptr, nullptr, 0), E_NOTIMPL, "TranslateAccelerator"},
+        {ui->GetOptionKeyPath(nullptr, 0), E_FAIL, "GetOptionKeyPath"},
+        {ui->GetDropTarget(nullptr, nullptr), S_OK, "GetDropTarget"},
+        {ui->TranslateUrl(0, nullptr, nullptr), S_FALSE, "TranslateUrl"},
+        {ui->FilterDataObject(nullptr, nullptr), S_FALSE, "FilterDataObject"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+    ComPtr<IProvideClassInfo> classInfo;
+    ASSERT_HRESULT_SUCCEEDED(pub.As(&classInfo));
+    ComPtr<ITypeInfo> info;
+    ASSERT_HRESULT_SUCCEEDED(classInfo->GetClassInfo(&info));
+    TYPEATTR* attr = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(attr->guid, CLSID_Pub));
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    info->ReleaseTypeAttr(attr);
+
+    IDispatch* external = reinterpret_cast<IDispatch*>(1);
+    EXPECT_EQ(ui->GetExternal(&external), S_FALSE);
+    EXPECT_EQ(external, nullptr);
+}
