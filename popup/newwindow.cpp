@@ -87,7 +87,7 @@ void DecideNewWindowFor(PopupWindowState& state, const wchar_t* openerUrl, DISPP
     bool allowed = true;
     if (openerUrl && *openerUrl) {
         std::string narrow = ToAnsi(openerUrl);
-        allowed = narrow.empty() ? false : IsPageAllowedFor(state, narrow.c_str());
+        allowed = narrow.empty() ? state.quitting != 0 : IsPageAllowedFor(state, narrow.c_str());
     }
     if (ShouldBlockWindow(*state.popupBlockArmed, allowed, *state.userGesture,
                           [&] { return IsBlockingActiveFor(state.quitting); })) {
