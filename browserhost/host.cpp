@@ -682,6 +682,9 @@ void Host::OnDialogTimer() {
                 if (a.text != text)
                     Fail("dialog \"%s\" control %d shows \"%s\", expected \"%s\"",
                          a.caption.c_str(), a.control, text, a.text.c_str());
+            } else if (a.verb == "press" || a.verb == "type" || a.verb == "select" ||
+                       a.verb == "expect-registry") {
+                RunDialogStep(hwnd, a);
             } else {
                 Log("dialog \"%s\": %s %s", a.caption.c_str(), a.verb.c_str(),
                     a.verb == "click" ? std::to_string(a.control).c_str() : a.text.c_str());
@@ -920,6 +923,7 @@ bool Host::Execute(const Command& cmd) {
             act.text = a[4];
         } else if (act.verb == "click" && n == 4 && ParseLong(a[3], number)) {
             act.control = static_cast<int>(number);
+        } else if (ParseDialogStep(cmd, act)) {
         } else if (act.verb == "answer" && n == 4) {
             std::string ans = ToLower(a[3]);
             act.control = ans == "yes"      ? IDYES
@@ -977,16 +981,6 @@ bool Host::Execute(const Command& cmd) {
         Log("registry %s %s set to %s", a[1].c_str(), a[2].c_str(), a[4].c_str());
         return true;
     }
-    if (verb == "delete-registry" && n == 2) {
-        HKEY root = nullptr;
-        std::string path;
-        if (!SplitRegistryPath(a[1], root, path))
-            return false;
-        RegDeleteTreeA(root, path.c_str());
-        RegDeleteKeyA(root, path.c_str());
-        Log("registry %s deleted", a[1].c_str());
-        return true;
-    }
     if (verb == "write-file" && n == 3) {
         std::string path = ExpandPath(a[1]);
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -1007,6 +1001,8 @@ bool Host::Execute(const Command& cmd) {
         Log("deleted %s", path.c_str());
         return true;
     }
+    if (verb == "registry-delete")
+        return RegistryDelete(cmd);
     if (verb == "run-host" && n == 2) {
         int code = RunChildHost(a[1]);
         if (code != 0)
@@ -1209,32 +1205,9 @@ bool Host::Expect(const Command& cmd) {
         return true;
     }
     if (what == "registry" && n == 5) {
-        std::string path = a[2];
-        HKEY root = HKEY_CURRENT_USER;
-        if (path.rfind("HKLM\\", 0) == 0)
-            root = HKEY_LOCAL_MACHINE;
-        else if (path.rfind("HKCU\\", 0) != 0)
+        if (a[2].rfind("HKLM\\", 0) != 0 && a[2].rfind("HKCU\\", 0) != 0)
             return false;
-        path = path.substr(5);
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-            Fail("registry key %s is missing", a[2].c_str());
-            return true;
-        }
-        BYTE data[2048] = {};
-        DWORD type = 0, size = sizeof(data) - 1;
-        LONG r = RegQueryValueExA(key, a[3].c_str(), nullptr, &type, data, &size);
-        RegCloseKey(key);
-        std::string value;
-        if (r != ERROR_SUCCESS)
-            value = "(missing)";
-        else if (type == REG_DWORD)
-            value = std::to_string(*reinterpret_cast<DWORD*>(data));
-        else
-            value = reinterpret_cast<char*>(data);
-        if (value != a[4])
-            Fail("registry %s %s is %s, expected %s", a[2].c_str(), a[3].c_str(), value.c_str(),
-                 a[4].c_str());
+        CheckRegistry(a[2], a[3], a[4]);
         return true;
     }
     if (!w) {
@@ -1310,6 +1283,117 @@ bool Host::Expect(const Command& cmd) {
         return true;
     }
     return false;
+}
+
+// ---- Registry and dialog steps ---------------------------------------------------------
+
+void Host::CheckRegistry(const std::string& full, const std::string& name,
+                         const std::string& want) {
+    HKEY root = nullptr;
+    std::string path;
+    if (!SplitRegistryPath(full, root, path)) {
+        Fail("registry key %s is not under HKCU or HKLM", full.c_str());
+        return;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        Fail("registry key %s is missing", full.c_str());
+        return;
+    }
+    BYTE data[8192] = {};
+    DWORD type = 0, size = sizeof(data) - 1;
+    LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
+    RegCloseKey(key);
+    std::string value;
+    if (r != ERROR_SUCCESS)
+        value = "(missing)";
+    else if (type == REG_DWORD)
+        value = std::to_string(*reinterpret_cast<DWORD*>(data));
+    else
+        value = reinterpret_cast<char*>(data);
+    if (value != want)
+        Fail("registry %s %s is %s, expected %s", full.c_str(), name.c_str(), value.c_str(),
+             want.c_str());
+}
+
+// registry-delete KEY [NAME]: removes a key with everything under it, or one value.
+bool Host::RegistryDelete(const Command& cmd) {
+    const std::vector<std::string>& a = cmd.words;
+    HKEY root = nullptr;
+    std::string path;
+    if ((a.size() != 2 && a.size() != 3) || !SplitRegistryPath(a[1], root, path))
+        return false;
+    if (a.size() == 2) {
+        RegDeleteTreeA(root, path.c_str());
+        RegDeleteKeyA(root, path.c_str());
+        Log("registry key %s deleted", a[1].c_str());
+        return true;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, a[2].c_str());
+        RegCloseKey(key);
+    }
+    Log("registry value %s %s deleted", a[1].c_str(), a[2].c_str());
+    return true;
+}
+
+// The dialog steps that leave the dialog's turn open: press, type, select, expect-registry.
+bool Host::ParseDialogStep(const Command& cmd, DialogAction& act) {
+    const std::vector<std::string>& a = cmd.words;
+    const std::size_t n = a.size();
+    long number = 0;
+    if (act.verb == "expect-registry" && n == 6) {
+        act.registry.assign(a.begin() + 3, a.end());
+        return true;
+    }
+    if ((act.verb != "press" && act.verb != "type" && act.verb != "select") ||
+        !ParseLong(a[3], number))
+        return false;
+    act.control = static_cast<int>(number);
+    if (act.verb == "press")
+        return n == 4;
+    if (n != 5)
+        return false;
+    act.text = a[4];
+    return act.verb == "type" || ParseLong(a[4], number);
+}
+
+void Host::RunDialogStep(HWND hwnd, const DialogAction& a) {
+    if (a.verb == "expect-registry") {
+        CheckRegistry(a.registry[0], a.registry[1], a.registry[2]);
+        return;
+    }
+    HWND control = GetDlgItem(hwnd, a.control);
+    if (!control) {
+        Fail("dialog \"%s\" has no control %d", a.caption.c_str(), a.control);
+        return;
+    }
+    if (a.verb == "press") {
+        // As the mouse does: a radio button or check box changes its check, then the
+        // dialog hears of the click.
+        Log("dialog \"%s\": press %d", a.caption.c_str(), a.control);
+        SendMessageW(control, BM_CLICK, 0, 0);
+    } else if (a.verb == "type") {
+        // One character at a time, as the keyboard delivers them to the focused control.
+        Log("dialog \"%s\": type \"%s\" into control %d", a.caption.c_str(), a.text.c_str(),
+            a.control);
+        for (char c : a.text)
+            SendMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 0);
+    } else if (a.verb == "select") {
+        long index = 0;
+        ParseLong(a.text, index);
+        Log("dialog \"%s\": select entry %ld of control %d", a.caption.c_str(), index, a.control);
+        if (SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0) == CB_ERR) {
+            Fail("dialog \"%s\" control %d has no entry %ld", a.caption.c_str(), a.control, index);
+            return;
+        }
+        // A pick from the dropped list: the selection changes, then the pick is confirmed.
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.control, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(control));
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.control, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(control));
+    }
 }
 
 } // namespace qvhost

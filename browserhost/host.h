@@ -37,6 +37,7 @@ struct DialogAction {
     int control = 0;
     std::string text;
     int line = 0;
+    std::vector<std::string> registry; // expect-registry: key, value name, expected value
 };
 
 class Host {
@@ -67,6 +68,10 @@ private:
     Host() = default;
     bool Execute(const Command& cmd);
     bool Expect(const Command& cmd);
+    bool RegistryDelete(const Command& cmd);
+    bool ParseDialogStep(const Command& cmd, DialogAction& act);
+    void RunDialogStep(HWND hwnd, const DialogAction& a);
+    void CheckRegistry(const std::string& path, const std::string& name, const std::string& want);
     BrowserWindow* OpenWindow(const std::string& url);
     void CloseWindow(BrowserWindow& w, bool sendOnQuit = true);
     void Navigate(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth);
