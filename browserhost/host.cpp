@@ -80,6 +80,25 @@ std::vector<WORD> g_heldKeys;
 
 } // namespace
 
+// Splits "HKCU\\path" or "HKLM\\path" into its root and path; false for anything else.
+bool SplitRegistryPath(const std::string& text, HKEY& root, std::string& path) {
+    if (text.rfind("HKCU\\", 0) == 0)
+        root = HKEY_CURRENT_USER;
+    else if (text.rfind("HKLM\\", 0) == 0)
+        root = HKEY_LOCAL_MACHINE;
+    else
+        return false;
+    path = text.substr(5);
+    return true;
+}
+
+// A file path with %VARIABLES% of the environment expanded.
+std::string ExpandPath(const std::string& path) {
+    char expanded[MAX_PATH * 2] = {};
+    DWORD n = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
+    return n > 0 && n <= sizeof expanded ? std::string(expanded) : path;
+}
+
 void ReportUnexpectedCall(const char* what) {
     Host::Get().Fail("unexpected call from the add-on: %s", what);
 }
@@ -933,6 +952,61 @@ bool Host::Execute(const Command& cmd) {
         Log("key %u %s", vk, verb == "hold-key" ? "held down" : "released");
         return true;
     }
+    if (verb == "set-registry" && n == 5) {
+        HKEY root = nullptr, key = nullptr;
+        std::string path;
+        if (!SplitRegistryPath(a[1], root, path) || (a[3] != "dword" && a[3] != "text"))
+            return false;
+        long value = 0;
+        if (a[3] == "dword" && !ParseLong(a[4], value))
+            return false;
+        if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS) {
+            Fail("cannot create registry key %s", a[1].c_str());
+            return true;
+        }
+        DWORD dword = static_cast<DWORD>(value);
+        if (a[3] == "dword")
+            RegSetValueExA(key, a[2].c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword),
+                           sizeof dword);
+        else
+            RegSetValueExA(key, a[2].c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(a[4].c_str()),
+                           static_cast<DWORD>(a[4].size() + 1));
+        RegCloseKey(key);
+        Log("registry %s %s set to %s", a[1].c_str(), a[2].c_str(), a[4].c_str());
+        return true;
+    }
+    if (verb == "delete-registry" && n == 2) {
+        HKEY root = nullptr;
+        std::string path;
+        if (!SplitRegistryPath(a[1], root, path))
+            return false;
+        RegDeleteTreeA(root, path.c_str());
+        RegDeleteKeyA(root, path.c_str());
+        Log("registry %s deleted", a[1].c_str());
+        return true;
+    }
+    if (verb == "write-file" && n == 3) {
+        std::string path = ExpandPath(a[1]);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        if (file == INVALID_HANDLE_VALUE ||
+            !WriteFile(file, a[2].data(), static_cast<DWORD>(a[2].size()), &written, nullptr))
+            Fail("cannot write %s", path.c_str());
+        else
+            Log("wrote %s", path.c_str());
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        return true;
+    }
+    if (verb == "delete-file" && n == 2) {
+        std::string path = ExpandPath(a[1]);
+        DeleteFileA(path.c_str());
+        Log("deleted %s", path.c_str());
+        return true;
+    }
     if (verb == "run-host" && n == 2) {
         int code = RunChildHost(a[1]);
         if (code != 0)
@@ -943,6 +1017,10 @@ bool Host::Execute(const Command& cmd) {
         return RegistryCommand(cmd);
     if (!w) {
         Fail("%s needs an open window", verb.c_str());
+        return true;
+    }
+    if (verb == "onquit" && n == 1) {
+        FireOnQuit(*w); // the window stays: what the page does afterwards still reaches it
         return true;
     }
     if (verb == "close-window" && (n == 1 || (n == 2 && a[1] == "without-onquit"))) {
@@ -1106,6 +1184,30 @@ bool Host::Expect(const Command& cmd) {
                 return true;
             }
         Fail("expected the transcript to go on with \"%s\"", a[2].c_str());
+        return true;
+    }
+    if (what == "shared-memory" && n == 4) {
+        // The text of a named shared memory section, up to its first zero byte or its end.
+        std::string text = "(missing)";
+        HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, a[2].c_str());
+        if (mapping) {
+            MEMORY_BASIC_INFORMATION info = {};
+            const char* view =
+                static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+            if (view && VirtualQuery(view, &info, sizeof info)) {
+                std::size_t size = info.RegionSize;
+                std::size_t length = 0;
+                while (length < size && view[length])
+                    ++length;
+                text.assign(view, length);
+            }
+            if (view)
+                UnmapViewOfFile(view);
+            CloseHandle(mapping);
+        }
+        if (text != a[3])
+            Fail("shared memory %s holds \"%s\", expected \"%s\"", a[2].c_str(), text.c_str(),
+                 a[3].c_str());
         return true;
     }
     if (what == "registry" && n == 5) {

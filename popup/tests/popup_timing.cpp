@@ -1,0 +1,179 @@
+// Timing harness for the popup decision under Wine (not a test): NewWindow2 to Cancel with
+// the white list object living in this process, and living in another process.
+// Usage: popup_timing [entries]   (the second process is this program with "client").
+#include "historyregion.h"
+#include "newwindow.h"
+#include "settingsstore.h"
+#include "whitelistclient.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <wrl/client.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr int kRounds = 200;
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+}
+
+// One NewWindow2 from `opener`; true when the window was cancelled.
+bool Decide(qv::PopupWindowState& state, const wchar_t* opener) {
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    IDispatch* window = nullptr;
+    VARIANT args[2];
+    V_VT(&args[0]) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&args[0]) = &cancel;
+    V_VT(&args[1]) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&args[1]) = &window;
+    DISPPARAMS params = {args, nullptr, 2, 0};
+    qv::DecideNewWindowFor(state, opener, &params);
+    return cancel == VARIANT_TRUE;
+}
+
+// Times kRounds decisions for a listed page (allowed) and an unlisted one (blocked: notified
+// with the default options but for the sound, counted, stored and listed).
+bool TimeDecisions(const char* who, const wchar_t* path) {
+    qv::Settings() = qv::kInitialSettings;
+    qv::Settings().playDefaultSound = 0;
+    qv::OpenHistoryBuffer("QvPopupTimingHistory");
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, qv::kDataMutexName);
+    long armed = 1, gesture = 0;
+    qv::PopupWindowState state;
+    state.popupBlockArmed = &armed;
+    state.userGesture = &gesture;
+    state.dataMutex = mutex;
+    state.whiteListPath = path;
+    bool ok = true;
+    double t0 = Now();
+    ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
+    double first = Now() - t0;
+    t0 = Now();
+    for (int i = 0; ok && i < kRounds; ++i)
+        ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
+    double allowed = (Now() - t0) / kRounds;
+    t0 = Now();
+    for (int i = 0; ok && i < kRounds; ++i)
+        ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
+    double blocked = (Now() - t0) / kRounds;
+    // The same page with the white list off: the decision without the lookup.
+    qv::Settings().enableWhiteList = 0;
+    t0 = Now();
+    for (int i = 0; ok && i < kRounds; ++i)
+        ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
+    double unlooked = (Now() - t0) / kRounds;
+    // Listed again while this process keeps a reference of its own to the list.
+    qv::Settings().enableWhiteList = 1;
+    double held = 0;
+    {
+        Microsoft::WRL::ComPtr<IDispatch> keep;
+        CoGetObject(path, nullptr, qv::kIidWhiteList,
+                    reinterpret_cast<void**>(keep.GetAddressOf()));
+        t0 = Now();
+        for (int i = 0; ok && i < kRounds; ++i)
+            ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
+        held = (Now() - t0) / kRounds;
+    }
+    CloseHandle(mutex);
+    if (ok)
+        std::printf("%-14s first %9.1f us | allowed (listed) %8.1f us | blocked %8.1f us | "
+                    "blocked, white list off %7.1f us | allowed, list held %8.1f us\n",
+                    who, first, allowed, blocked, unlooked, held);
+    else
+        std::printf("%-14s a decision went the wrong way\n", who);
+    return ok;
+}
+
+int Client(const wchar_t* path) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 3;
+    int rc = TimeDecisions("other process", path) ? 0 : 1;
+    CoUninitialize();
+    return rc;
+}
+
+int Host(int entries) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 3;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string path =
+        std::string(temp) + "qv-popup-timing-" + std::to_string(GetCurrentProcessId()) + ".qtx";
+    std::wstring wpath(path.begin(), path.end());
+    std::string bytes = "#qmr\r\r\n";
+    char entry[64];
+    for (int i = 0; i < entries; ++i) {
+        std::snprintf(entry, sizeof entry, "www.site%06d.example.com\r\n", i);
+        bytes += entry;
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+
+    int rc = 1;
+    {
+        // Keeps the list alive in this process for both rounds.
+        Microsoft::WRL::ComPtr<IDispatch> holder;
+        HRESULT hr = CoGetObject(wpath.c_str(), nullptr, qv::kIidWhiteList,
+                                 reinterpret_cast<void**>(holder.GetAddressOf()));
+        if (SUCCEEDED(hr)) {
+            std::printf("list of %d entries\n", entries);
+            rc = TimeDecisions("same process", wpath.c_str()) ? 0 : 1;
+            wchar_t self[MAX_PATH];
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            std::wstring command = L"\"" + std::wstring(self) + L"\" client \"" + wpath + L"\"";
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+            startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+            startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+            PROCESS_INFORMATION process{};
+            std::fflush(stdout);
+            if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process)) {
+                DWORD index = 0;
+                // Calls from the other process arrive as messages on this thread.
+                CoWaitForMultipleHandles(0, 120000, 1, &process.hProcess, &index);
+                DWORD code = 1;
+                GetExitCodeProcess(process.hProcess, &code);
+                CloseHandle(process.hThread);
+                CloseHandle(process.hProcess);
+                if (code != 0)
+                    rc = 1;
+            }
+        } else {
+            std::printf("binding the list failed: 0x%08lx (is Tolbrane.dll registered?)\n", hr);
+        }
+    }
+    DeleteFileA(path.c_str());
+    CoUninitialize();
+    return rc;
+}
+
+} // namespace
+
+int main() {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    int rc;
+    if (argc == 3 && std::wcscmp(argv[1], L"client") == 0)
+        rc = Client(argv[2]);
+    else
+        rc = Host(argc >= 2 ? _wtoi(argv[1]) : 1000);
+    LocalFree(argv);
+    return rc;
+}
