@@ -1013,8 +1013,6 @@ bool Host::Execute(const Command& cmd) {
             Fail("the other browser host process failed (exit code %d)", code);
         return true;
     }
-    if (verb == "set-registry" || verb == "delete-registry")
-        return RegistryCommand(cmd);
     if (!w) {
         Fail("%s needs an open window", verb.c_str());
         return true;

@@ -86,7 +86,6 @@ private:
     bool Locate(const Command& cmd, std::size_t wordIndex, CDocument** doc, Node** node);
     void ScriptError(BrowserWindow& w, const std::string& message);
     void ToolsMenu(BrowserWindow& w, const std::string& menuText);
-    bool RegistryCommand(const Command& cmd);
     void PumpUntilIdle();
     void CountConnections(CDocument* doc, std::size_t& docSinks, std::size_t& winSinks,
                           std::size_t& propSinks);
