@@ -92,6 +92,25 @@ bool SplitRegistryPath(const std::string& text, HKEY& root, std::string& path) {
     return true;
 }
 
+// The value NAME under KEY as the transcript shows it: a DWORD in decimal, text as it is,
+// "(missing)" when the key or the value does not exist.
+std::string RegistryText(const std::string& full, const std::string& name) {
+    HKEY root = nullptr, key = nullptr;
+    std::string path;
+    if (!SplitRegistryPath(full, root, path) ||
+        RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "(missing)";
+    BYTE data[8192] = {};
+    DWORD type = 0, size = sizeof(data) - 1;
+    LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS)
+        return "(missing)";
+    if (type == REG_DWORD && size == sizeof(DWORD))
+        return std::to_string(*reinterpret_cast<DWORD*>(data));
+    return reinterpret_cast<char*>(data);
+}
+
 // A file path with %VARIABLES% of the environment expanded.
 std::string ExpandPath(const std::string& path) {
     char expanded[MAX_PATH * 2] = {};
@@ -911,6 +930,16 @@ bool Host::Execute(const Command& cmd) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             PumpUntilIdle();
         }
+        return true;
+    }
+    if (verb == "wait-registry" && n == 4) {
+        // Another process writes the value: wait for it (at most 30 s), then check it.
+        DWORD until = GetTickCount() + 30000;
+        while (static_cast<LONG>(until - GetTickCount()) > 0 && RegistryText(a[1], a[2]) != a[3]) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            PumpUntilIdle();
+        }
+        CheckRegistry(a[1], a[2], a[3]);
         return true;
     }
     if (verb == "on-dialog" && n >= 4) {
