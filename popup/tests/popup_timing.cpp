@@ -6,6 +6,8 @@
 #include "settingsstore.h"
 #include "whitelistclient.h"
 
+#include "listtiming.h"
+
 #include <windows.h>
 #include <shellapi.h>
 #include <wrl/client.h>
@@ -17,17 +19,6 @@
 namespace {
 
 constexpr int kRounds = 200;
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
 
 // One NewWindow2 from `opener`; true when the window was cancelled.
 bool Decide(qv::PopupWindowState& state, const wchar_t* opener) {
@@ -57,23 +48,23 @@ bool TimeDecisions(const char* who, const wchar_t* path) {
     state.dataMutex = mutex;
     state.whiteListPath = path;
     bool ok = true;
-    double t0 = Now();
+    double t0 = qvtest::NowMicroseconds();
     ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
-    double first = Now() - t0;
-    t0 = Now();
+    double first = qvtest::NowMicroseconds() - t0;
+    t0 = qvtest::NowMicroseconds();
     for (int i = 0; ok && i < kRounds; ++i)
         ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
-    double allowed = (Now() - t0) / kRounds;
-    t0 = Now();
+    double allowed = (qvtest::NowMicroseconds() - t0) / kRounds;
+    t0 = qvtest::NowMicroseconds();
     for (int i = 0; ok && i < kRounds; ++i)
         ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
-    double blocked = (Now() - t0) / kRounds;
+    double blocked = (qvtest::NowMicroseconds() - t0) / kRounds;
     // The same page with the white list off: the decision without the lookup.
     qv::Settings().enableWhiteList = 0;
-    t0 = Now();
+    t0 = qvtest::NowMicroseconds();
     for (int i = 0; ok && i < kRounds; ++i)
         ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
-    double unlooked = (Now() - t0) / kRounds;
+    double unlooked = (qvtest::NowMicroseconds() - t0) / kRounds;
     // Listed again while this process keeps a reference of its own to the list.
     qv::Settings().enableWhiteList = 1;
     double held = 0;
@@ -81,10 +72,10 @@ bool TimeDecisions(const char* who, const wchar_t* path) {
         Microsoft::WRL::ComPtr<IDispatch> keep;
         CoGetObject(path, nullptr, qv::kIidWhiteList,
                     reinterpret_cast<void**>(keep.GetAddressOf()));
-        t0 = Now();
+        t0 = qvtest::NowMicroseconds();
         for (int i = 0; ok && i < kRounds; ++i)
             ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
-        held = (Now() - t0) / kRounds;
+        held = (qvtest::NowMicroseconds() - t0) / kRounds;
     }
     CloseHandle(mutex);
     if (ok)
@@ -107,21 +98,8 @@ int Client(const wchar_t* path) {
 int Host(int entries) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 3;
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string path =
-        std::string(temp) + "qv-popup-timing-" + std::to_string(GetCurrentProcessId()) + ".qtx";
+    std::string path = qvtest::WriteSampleListFile("qv-popup-timing-", entries);
     std::wstring wpath(path.begin(), path.end());
-    std::string bytes = "#qmr\r\r\n";
-    char entry[64];
-    for (int i = 0; i < entries; ++i) {
-        std::snprintf(entry, sizeof entry, "www.site%06d.example.com\r\n", i);
-        bytes += entry;
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
 
     int rc = 1;
     {
@@ -132,29 +110,8 @@ int Host(int entries) {
         if (SUCCEEDED(hr)) {
             std::printf("list of %d entries\n", entries);
             rc = TimeDecisions("same process", wpath.c_str()) ? 0 : 1;
-            wchar_t self[MAX_PATH];
-            GetModuleFileNameW(nullptr, self, MAX_PATH);
-            std::wstring command = L"\"" + std::wstring(self) + L"\" client \"" + wpath + L"\"";
-            STARTUPINFOW startup{};
-            startup.cb = sizeof startup;
-            startup.dwFlags = STARTF_USESTDHANDLES;
-            startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-            startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-            startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-            PROCESS_INFORMATION process{};
-            std::fflush(stdout);
-            if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process)) {
-                DWORD index = 0;
-                // Calls from the other process arrive as messages on this thread.
-                CoWaitForMultipleHandles(0, 120000, 1, &process.hProcess, &index);
-                DWORD code = 1;
-                GetExitCodeProcess(process.hProcess, &code);
-                CloseHandle(process.hThread);
-                CloseHandle(process.hProcess);
-                if (code != 0)
-                    rc = 1;
-            }
+            if (!qvtest::RunClientProcess(wpath))
+                rc = 1;
         } else {
             std::printf("binding the list failed: 0x%08lx (is Tolbrane.dll registered?)\n", hr);
         }

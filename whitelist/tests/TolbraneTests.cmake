@@ -21,3 +21,4 @@ gtest_discover_tests(tolbrane_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 # Timing harness (not a test): build/win32/wine-run build/win32/bin/tolbrane_timing.exe [entries]
 add_executable(tolbrane_timing tolbrane_timing.cpp)
 target_link_libraries(tolbrane_timing PRIVATE qv_tolbrane_uuid ole32 oleaut32 uuid shell32)
+target_include_directories(tolbrane_timing PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
