@@ -335,8 +335,11 @@ bool Host::FireBeforeNavigate2(BrowserWindow& w, CWebBrowser* frame, const std::
     return cancel == VARIANT_FALSE;
 }
 
-void Host::FireNavigateComplete2(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url) {
-    Log("NavigateComplete2 %s%s", Narrow(url.c_str()).c_str(), frame->top() ? "" : " (frame)");
+// NavigateComplete2 and DocumentComplete take the same two arguments: the frame's browser
+// and its address (by reference).
+void Host::FireFrameEvent(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url,
+                          DISPID dispid, const char* name) {
+    Log("%s %s%s", name, Narrow(url.c_str()).c_str(), frame->top() ? "" : " (frame)");
     Var vUrl;
     V_VT(&vUrl.v) = VT_BSTR;
     V_BSTR(&vUrl.v) = SysAllocStringLen(url.data(), url.size());
@@ -346,21 +349,15 @@ void Host::FireNavigateComplete2(BrowserWindow& w, CWebBrowser* frame, const std
     V_VT(&args[0]) = VT_BYREF | VT_VARIANT;
     V_VARIANTREF(&args[0]) = &vUrl.v;
     DISPPARAMS params = {args, nullptr, 2, 0};
-    InvokeAll(w.browser->events(), DISPID_NAVIGATECOMPLETE2, "NavigateComplete2", &params);
+    InvokeAll(w.browser->events(), dispid, name, &params);
+}
+
+void Host::FireNavigateComplete2(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url) {
+    FireFrameEvent(w, frame, url, DISPID_NAVIGATECOMPLETE2, "NavigateComplete2");
 }
 
 void Host::FireDocumentComplete(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url) {
-    Log("DocumentComplete %s%s", Narrow(url.c_str()).c_str(), frame->top() ? "" : " (frame)");
-    Var vUrl;
-    V_VT(&vUrl.v) = VT_BSTR;
-    V_BSTR(&vUrl.v) = SysAllocStringLen(url.data(), url.size());
-    VARIANT args[2];
-    V_VT(&args[1]) = VT_DISPATCH;
-    V_DISPATCH(&args[1]) = static_cast<IWebBrowser2*>(frame);
-    V_VT(&args[0]) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(&args[0]) = &vUrl.v;
-    DISPPARAMS params = {args, nullptr, 2, 0};
-    InvokeAll(w.browser->events(), DISPID_DOCUMENTCOMPLETE, "DocumentComplete", &params);
+    FireFrameEvent(w, frame, url, DISPID_DOCUMENTCOMPLETE, "DocumentComplete");
 }
 
 bool Host::FireNewWindow2(BrowserWindow& w) {

@@ -78,6 +78,8 @@ private:
     bool BeginNavigation(BrowserWindow& w, CWebBrowser* target, const std::wstring& url, int depth);
     void CompleteNavigation(BrowserWindow& w, CWebBrowser* target);
     bool FireBeforeNavigate2(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url);
+    void FireFrameEvent(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url,
+                        DISPID dispid, const char* name);
     void FireNavigateComplete2(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url);
     void FireDocumentComplete(BrowserWindow& w, CWebBrowser* frame, const std::wstring& url);
     bool FireNewWindow2(BrowserWindow& w);

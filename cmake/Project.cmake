@@ -83,3 +83,23 @@ function(qv_add_fuzzer)
                                     -max_len=8192 -print_final_stats=0 ${corpus})
     set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
 endfunction()
+
+# qv_add_scenario_tests(PREFIX p SCENARIOS name... [FIXTURES fixture...]): one test per
+# scenario file scenarios/<name>.scn of the calling folder, run by browserhost.exe with the
+# registered Quorvane.dll (browser/tests/run-scenario.sh). They share the library's shared
+# section and its registration, and the product's registry key, with other tests.
+function(qv_add_scenario_tests)
+    cmake_parse_arguments(S "" "PREFIX" "SCENARIOS;FIXTURES" ${ARGN})
+    foreach(name ${S_SCENARIOS})
+        add_test(NAME ${S_PREFIX}_${name}
+                 COMMAND sh ${PROJECT_SOURCE_DIR}/browser/tests/run-scenario.sh ${QV_WINE_RUN}
+                         $<TARGET_FILE:quorvane> $<TARGET_FILE:browserhost>
+                         ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/${name}.scn)
+        set_tests_properties(${S_PREFIX}_${name} PROPERTIES TIMEOUT 300
+                             RESOURCE_LOCK hkcu-velmondi)
+        if(S_FIXTURES)
+            set_tests_properties(${S_PREFIX}_${name} PROPERTIES
+                                 FIXTURES_REQUIRED "${S_FIXTURES}")
+        endif()
+    endforeach()
+endfunction()
