@@ -10,6 +10,9 @@
 //   hostregistry.cpp  registry values, files and shared memory
 //   hostchecks.cpp    connections, add-on flags and the checks at the end of a run
 // The handlers work on the host's state directly; it is one object with one thread.
+// A new command is a row in its room's kRows, a handler beside it, and its line in a table
+// under "Commands" in docs/scenarios.md (browserhost_docs_list_every_command fails until it
+// is there). Argument counts, numbers and fixed words are checked from the row.
 #pragma once
 
 #include "commandtable.h"
