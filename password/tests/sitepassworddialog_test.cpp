@@ -83,9 +83,9 @@ TEST_F(SitePasswordDialogTest, SharedBaseSiteNameIsShownAndANewSiteStartsWithIts
         SetText(dialog, IDC_PERSONAL_PASSWORD, "secret");
         EXPECT_EQ(Derived(Max, "secret", "shop.example.co.uk"), Text(dialog, IDC_SITE_PASSWORD));
         // The notes take the warning's place too, and give it back.
-        Click(dialog, IDC_NOTES_OPEN);
+        ClickImage(dialog, IDC_NOTES_OPEN);
         EXPECT_FALSE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
-        Click(dialog, IDC_NOTES_CLOSE);
+        ClickImage(dialog, IDC_NOTES_CLOSE);
         EXPECT_TRUE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
         Click(dialog, IDC_SITE_MODE);
         EXPECT_TRUE(
