@@ -48,7 +48,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${QV_VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${QV_VERSION} into $INSTDIR.$\r$\n$\r$\nQuorvane Pro adds site-specific passwords, popup blocking and address-bar search to Internet Explorer. Browser windows opened after setup has finished use it.$\r$\n$\r$\nClick Next to continue."
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${QV_VERSION} into $INSTDIR.$\r$\n$\r$\nQuorvane Pro adds site-specific passwords, popup blocking and address-bar search to Internet Explorer. Browser windows opened after setup has finished use it.$\r$\n$\r$\nClick Install to install it."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} has been installed. Open a new Internet Explorer window to use it.$\r$\n$\r$\nBrowser windows that were open during setup keep the previous version until they are closed."

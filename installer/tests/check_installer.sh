@@ -123,20 +123,30 @@ same_file "$documents/Tolbrane.qtx" "$list_file" "the user's Tolbrane.qtx"
 r reg add "$product_key\\shop.example.com" /v Algorithm /t REG_DWORD /d 1 /f >/dev/null
 
 step "install again while a browser has the add-on loaded"
-printf 'open-window http://pop.example/\nsleep 8000\nclose-window\n' >"$work/hold.scn"
+# The browser signals through the registry once its window has the add-on loaded.
+cat >"$work/hold.scn" <<'EOF_SCN'
+open-window http://pop.example/
+set-registry HKCU\Software\QuorvaneTest Holding dword 1
+sleep 6000
+close-window
+EOF_SCN
 "$run" "Z:$host" --only "$bho" "Z:$work/hold.scn" </dev/null >"$work/hold.log" 2>&1 &
 holder=$!
-sleep 3
+i=0
+until [ "$(value 'HKCU\Software\QuorvaneTest' Holding)" = 0x1 ] || [ $i -ge 60 ]; do
+    sleep 0.5
+    i=$((i + 1))
+done
 r "Z:$setup" /S || fail "setup /S over a running browser returned $?"
+# A library in use cannot be overwritten: it is moved aside for the browser that holds it.
+[ -f "$installed/Quorvane.dll.old" ] || fail "Quorvane.dll in use was not moved aside"
 wait $holder || fail "the browser running during setup failed: $(tail -5 "$work/hold.log")"
 check_installed_files
 dump_machine "$work/reinstalled.txt"
 cmp -s "$work/regsvr32.txt" "$work/reinstalled.txt" ||
     fail "the second install left other registry entries than regsvr32"
-# Moved aside if it was in use; gone at the next restart.
-rm -f "$installed"/*.old
 
-step "silent uninstall keeps the user's data"
+step "silent uninstall keeps the user's data (and removes the files moved aside)"
 r "Z:$sync" "$folder" || fail "uninstall returned $?"
 left=$(cd "$installed" && ls)
 [ "$left" = uninstall.exe ] || fail "left in the installation folder: $left"
