@@ -70,10 +70,18 @@ struct InterfaceEntry {
 // a reference through the returned interface.
 HRESULT QueryInterfaceFromTable(void* object, const InterfaceEntry* table, REFIID riid, void** out);
 
-// The ITypeInfo of interface `iid` from TYPELIB 1 of the module holding this code. The type
-// library is loaded once per process and kept until ReleaseTypeLibrary().
-HRESULT GetTypeInfoOf(REFIID iid, ITypeInfo** out);
-void ReleaseTypeLibrary();
+// The full path of the module holding this code: the library it is linked into.
+constexpr DWORD kModulePathSize = MAX_PATH * 2;
+HRESULT GetModulePath(wchar_t* out, DWORD size);
+
+// The ITypeInfo of `guid` (an interface or a class) from TYPELIB 1 of the module holding
+// this code. The type library is loaded once per process and kept until
+// ReleaseTypeLibraries().
+HRESULT GetTypeInfoOf(REFGUID guid, ITypeInfo** out);
+// The same from the registered copy of that type library (its LIBID, version and language),
+// loaded once and kept likewise.
+HRESULT GetRegisteredTypeInfoOf(REFGUID guid, ITypeInfo** out);
+void ReleaseTypeLibraries();
 
 // Base of every COM class: the reference count and the module lock. `Derived` lists its
 // interfaces in `static const InterfaceEntry* Interfaces()` and derives from them.
