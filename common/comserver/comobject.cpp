@@ -39,17 +39,13 @@ void Unpublish(ITypeLib*& slot) {
         static_cast<ITypeLib*>(library)->Release();
 }
 
-// TYPELIB 1 of the module's own file, loaded once (nothing is registered here).
+// TYPELIB 1 of the module's own file, loaded once.
 HRESULT OwnTypeLibrary(ITypeLib** out) {
     *out = Published(g_ownTypeLibrary);
     if (*out)
         return S_OK;
-    wchar_t path[kModulePathSize];
-    HRESULT hr = GetModulePath(path, kModulePathSize);
-    if (FAILED(hr))
-        return hr;
     ITypeLib* loaded = nullptr;
-    hr = LoadTypeLibEx(path, REGKIND_NONE, &loaded);
+    HRESULT hr = LoadModuleTypeLibrary(REGKIND_NONE, &loaded);
     if (FAILED(hr))
         return hr;
     *out = Publish(g_ownTypeLibrary, loaded);
@@ -114,6 +110,15 @@ HRESULT GetModulePath(wchar_t* out, DWORD size) {
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     }
     return S_OK;
+}
+
+HRESULT LoadModuleTypeLibrary(REGKIND kind, ITypeLib** out) {
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    wchar_t path[kModulePathSize];
+    HRESULT hr = GetModulePath(path, kModulePathSize);
+    return FAILED(hr) ? hr : LoadTypeLibEx(path, kind, out);
 }
 
 HRESULT QueryInterfaceFromTable(void* object, const InterfaceEntry* table, REFIID riid,

@@ -26,6 +26,7 @@
 
 #include <windows.h>
 #include <oaidl.h>
+#include <oleauto.h>
 
 #include <cstddef>
 #include <new>
@@ -73,6 +74,8 @@ HRESULT QueryInterfaceFromTable(void* object, const InterfaceEntry* table, REFII
 // The full path of the module holding this code: the library it is linked into.
 constexpr DWORD kModulePathSize = MAX_PATH * 2;
 HRESULT GetModulePath(wchar_t* out, DWORD size);
+// Loads TYPELIB 1 of that module's file anew; REGKIND_REGISTER registers it as well.
+HRESULT LoadModuleTypeLibrary(REGKIND kind, ITypeLib** out);
 
 // The ITypeInfo of `guid` (an interface or a class) from TYPELIB 1 of the module holding
 // this code. The type library is loaded once per process and kept until

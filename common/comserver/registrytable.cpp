@@ -151,30 +151,27 @@ private:
 };
 
 HRESULT RegisterTypeLibrary(TypeLibraryPath registeredPath) {
-    wchar_t path[kModulePathSize];
-    HRESULT hr = GetModulePath(path, kModulePathSize);
-    if (FAILED(hr))
-        return hr;
     ITypeLib* library = nullptr;
     if (registeredPath == TypeLibraryPath::AsLoaded) {
-        hr = LoadTypeLibEx(path, REGKIND_REGISTER, &library);
-    } else {
-        hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
+        HRESULT hr = LoadModuleTypeLibrary(REGKIND_REGISTER, &library);
         if (SUCCEEDED(hr))
-            hr = RegisterTypeLib(library, path, nullptr);
+            library->Release();
+        return hr;
     }
-    if (library)
-        library->Release();
+    wchar_t path[kModulePathSize];
+    HRESULT hr = GetModulePath(path, kModulePathSize);
+    if (SUCCEEDED(hr))
+        hr = LoadModuleTypeLibrary(REGKIND_NONE, &library);
+    if (FAILED(hr))
+        return hr;
+    hr = RegisterTypeLib(library, path, nullptr);
+    library->Release();
     return hr;
 }
 
 HRESULT UnregisterTypeLibrary() {
-    wchar_t path[kModulePathSize];
-    HRESULT hr = GetModulePath(path, kModulePathSize);
-    if (FAILED(hr))
-        return hr;
     ITypeLib* library = nullptr;
-    hr = LoadTypeLibEx(path, REGKIND_NONE, &library);
+    HRESULT hr = LoadModuleTypeLibrary(REGKIND_NONE, &library);
     if (FAILED(hr))
         return hr;
     TLIBATTR* attr = nullptr;
