@@ -24,6 +24,18 @@ expect 0 18748150 secret --type 4 example.com
 expect 0 secret secret --type 0 example.com
 expect 0 vu27JVn0c0ozuuUo "correct horse battery staple" --name full mail.example.com
 expect 0 uSjFHID2tDfRJm1D "$(printf 'P\344ssw\366rd')" --name any co.uk
+# An address is split before it is decoded: escapes in the user information never make the
+# host another site's, and a host that decodes to what no host name may hold has no password.
+run() { printf 'pw\n' | $runner "$exe" "$@" 2>/dev/null | tr -d '\r'; }
+attacker=$(run attacker.example)
+for address in 'http://bank.example%2F@attacker.example/login' \
+    'http://bank.example%23@attacker.example/login' 'http://bank.example%3F@attacker.example/login' \
+    'http://bank.example%00@attacker.example/login' 'http://bank.example:1@attacker.example/'; do
+    expect 0 "$attacker" pw "$address"
+done
+expect 0 "$(run bank.example)" pw 'http://b%61nk.example:port/'
+expect 2 "" pw 'http://bank.example%2F.attacker.example/'
+expect 2 "" pw 'http://bank.example%00.attacker.example/'
 # Bad usage: a one-line error and exit code 2.
 expect 2 "" secret --type 5 example.com
 expect 2 "" secret --type -1 example.com
