@@ -1,5 +1,7 @@
 #include "md5digest.h"
 
+#include "textbuf.h"
+
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -37,6 +39,7 @@ bool Md5(const void* data, std::size_t size, std::uint8_t (&digest)[kMd5Size]) {
         for (std::size_t i = 0; i < kMd5Size; ++i)
             digest[i] = out[i];
     }
+    SecureWipe(out, sizeof out); // a digest of the personal password derives every site's
     return ok;
 }
 
