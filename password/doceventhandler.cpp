@@ -131,7 +131,7 @@ public:
         const int needed = WideCharToMultiByte(CP_ACP, 0, url.Get(), static_cast<int>(url.Length()),
                                                nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
-            return false;
+            return url.Length() == 0; // a document without an address has no host
         std::string ansi(static_cast<std::size_t>(needed), '\0');
         WideCharToMultiByte(CP_ACP, 0, url.Get(), static_cast<int>(url.Length()), &ansi[0], needed,
                             nullptr, nullptr);
