@@ -286,7 +286,7 @@ std::vector<std::string> FindMarker() {
             (region.Type != MEM_PRIVATE && region.Type != MEM_MAPPED && region.Type != MEM_IMAGE))
             continue;
         for (std::size_t offset = 0; offset < region.RegionSize; offset += chunkSize - overlap) {
-            const std::size_t size = std::min(chunkSize, region.RegionSize - offset);
+            const std::size_t size = std::min<std::size_t>(chunkSize, region.RegionSize - offset);
             SIZE_T read = 0;
             if (!ReadProcessMemory(GetCurrentProcess(), base + offset, chunk, size, &read))
                 break;
