@@ -18,6 +18,11 @@ for site in https://login.shop.example.com/account mail.example.com www.example.
     done
 done
 
+echo
+echo "A base site name that unrelated sites share (shop.example.co.uk gives co.uk): qvpass"
+echo "prints the add-on's password and warns; the dialog starts such a new site on its full name."
+printf 'correct horse battery staple\n' | "$run" "$root/dist/qvpass.exe" shop.example.co.uk 2>&1 | tr -d '\r' | sed 's/^/  /'
+
 # The search help program, where the add-on starts it from.
 prefix=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$run")
 install -D -m 755 "$root/dist/Sorvelin.exe" "$prefix/drive_c/Program Files/Quorvane/Sorvelin.exe"

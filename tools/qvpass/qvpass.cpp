@@ -1,6 +1,7 @@
 // qvpass: prints the site password of a site, so a user can regenerate a password on any
 // machine that holds the same character table. The personal password is read from
 // standard input, never from the command line.
+#include "sharedsitename.h"
 #include "sitenames.h"
 #include "sitepassword.h"
 #include "textbuf.h"
@@ -131,6 +132,13 @@ int main(int argc, char** argv) {
         qv::FormFullSiteName(host, siteName, sizeof siteName);
     else
         qv::CopyText(siteName, sizeof siteName, host);
+    // The password printed stays the one the add-on derives; the user is only told that
+    // every site under this name gets the same one.
+    if (std::strcmp(nameKind, "base") == 0 && qv::IsBaseSiteNameShared(host))
+        std::fprintf(stderr,
+                     "qvpass: warning: the base site name '%s' is shared by unrelated sites; "
+                     "use --name full to give this site a password of its own\n",
+                     siteName);
 
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);

@@ -45,6 +45,19 @@ expect 2 "" secret
 expect 2 "" secret one two
 expect 2 "" "$(head -c 1024 /dev/zero | tr '\0' p)" example.com
 
+# A shared base site name: the same password as the add-on derives (that of co.uk itself),
+# and one warning line on standard error naming the name and the way out.
+shared_out=$(printf 'secret\n' | $runner "$exe" shop.example.co.uk 2>/dev/null | tr -d '\r')
+shared_err=$(printf 'secret\n' | $runner "$exe" shop.example.co.uk 2>&1 >/dev/null | tr -d '\r')
+own_out=$(printf 'secret\n' | $runner "$exe" --name any co.uk 2>/dev/null | tr -d '\r')
+plain_err=$(printf 'secret\n' | $runner "$exe" shop.example.com 2>&1 >/dev/null)
+if [ -z "$shared_out" ] || [ "$shared_out" != "$own_out" ] ||
+   [ "$(printf '%s\n' "$shared_err" | wc -l)" -ne 1 ] ||
+   ! printf '%s' "$shared_err" | grep -q "'co.uk'.*--name full" || [ -n "$plain_err" ]; then
+    echo "FAIL: shared base name: out '$shared_out' (want '$own_out'), err '$shared_err', plain err '$plain_err'"
+    fail=1
+fi
+
 if [ $fail -ne 0 ]; then
     echo "qvpass: failures"
     exit 1
