@@ -2,6 +2,8 @@
 
 #include "md5digest.h"
 
+#include "textbuf.h"
+
 #include <atomic>
 
 namespace qv {
@@ -58,6 +60,7 @@ bool Md5(const void* data, std::size_t size, std::uint8_t (&digest)[kMd5Size]) {
         for (std::size_t i = 0; i < kMd5Size; ++i)
             digest[i] = out[i];
     }
+    SecureWipe(out, sizeof out); // a digest of the personal password derives every site's
     return ok;
 }
 

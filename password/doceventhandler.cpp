@@ -44,6 +44,8 @@ void ToAnsi(const wchar_t* text, UINT length, char* out, std::size_t outSize) {
     WideCharToMultiByte(ConversionCodePage(), 0, text, static_cast<int>(length), &ansi[0], needed,
                         nullptr, nullptr);
     CopyText(out, outSize, ansi.c_str(), ansi.size());
+    // The text may be a field's value: nothing of it stays behind in freed memory.
+    SecureWipe(&ansi[0], ansi.size());
 }
 
 class Bstr {
@@ -95,8 +97,10 @@ public:
             V_VT(&value) != VT_EMPTY)
             hr = VariantChangeType(&value, &value, 0, VT_BSTR);
         const bool found = SUCCEEDED(hr) && V_VT(&value) == VT_BSTR;
-        if (found)
+        if (found) {
             ToAnsi(V_BSTR(&value), SysStringLen(V_BSTR(&value)), out, outSize);
+            SecureWipe(V_BSTR(&value), SysStringByteLen(V_BSTR(&value)));
+        }
         VariantClear(&value);
         return found;
     }
@@ -110,7 +114,10 @@ public:
         VariantInit(&value);
         V_VT(&value) = VT_BSTR;
         V_BSTR(&value) = wide.Get(); // still owned by `wide`
-        return SUCCEEDED(element_->setAttribute(name.Get(), value, 0));
+        const bool set = SUCCEEDED(element_->setAttribute(name.Get(), value, 0));
+        // The page holds its own copy; ours of the password goes before it is freed.
+        SecureWipe(wide.Get(), wide.Length() * sizeof(wchar_t));
+        return set;
     }
 
     bool SiteHost(char* out, std::size_t outSize) override {
@@ -126,13 +133,13 @@ public:
             WideCharToMultiByte(ConversionCodePage(), 0, url.Get(), static_cast<int>(url.Length()),
                                 nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
-            return false;
+            return url.Length() == 0; // a document without an address has no host
         std::string ansi(static_cast<std::size_t>(needed), '\0');
         WideCharToMultiByte(ConversionCodePage(), 0, url.Get(), static_cast<int>(url.Length()),
                             &ansi[0], needed, nullptr, nullptr);
+        // Empty for a page without a host (a local file, a blank page) or with a refused one.
         SiteHostOfUrl(ansi, out, outSize);
-        // A page without a host (a local file, a blank page) is not handled.
-        return out[0] != '\0';
+        return true;
     }
 
     std::unique_ptr<WatchedElement> Parent() override {

@@ -74,6 +74,14 @@ TEST_F(WhiteListObject, FindsHostsAndPathPrefixes) {
     EXPECT_TRUE(Found(list_.Get(), L"view-source:http://www.example.com:8080/a/b?q=1"));
     EXPECT_TRUE(Found(list_.Get(), L"https://forum.net/board/topic.html"));
     EXPECT_FALSE(Found(list_.Get(), L"http://forum.net/boards"));
+    // An escape in the user information cannot lend the address a listed host's name.
+    ASSERT_EQ(S_OK, Add(L"white.example"));
+    EXPECT_FALSE(Found(list_.Get(), L"http://white.example%2F@evil.example/ads"));
+    EXPECT_FALSE(Found(list_.Get(), L"http://white.example%2f.evil.example/ads"));
+    EXPECT_TRUE(Found(list_.Get(), L"http://evil.example%2F@white.example/ads"));
+    // A stray "%" stands for itself and a port that is not a number is not compared.
+    EXPECT_TRUE(Found(list_.Get(), L"http://www.example.com/p?d=50%off"));
+    EXPECT_TRUE(Found(list_.Get(), L"http://www.example.com:port/"));
     // Host names over 256 bytes are never covered, even by an equal entry.
     const std::wstring longHost(300, L'h');
     ASSERT_EQ(S_OK, Add(longHost.c_str()));
