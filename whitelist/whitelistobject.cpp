@@ -457,8 +457,15 @@ IFACEMETHODIMP CWhiteList::Load(LPCOLESTR pszFileName, DWORD) {
     Revoke();
     if (FAILED(WideToAnsi(pszFileName, path_)))
         path_.clear();
-    if (FAILED(LoadListFile(path_, entries_)))
+    HRESULT hr = LoadListFile(path_, entries_);
+    if (IsMissingListFile(hr))
         return S_OK; // an empty list, not shared; its first save creates the file
+    if (FAILED(hr)) {
+        // A list not read whole must never be written back over the file: without a path
+        // every save fails, and the bind fails with the load's error.
+        path_.clear();
+        return hr;
+    }
     Register(pszFileName);
     return S_OK;
 }
