@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -78,7 +79,7 @@ HRESULT LoadListFile(const std::string& path, EntrySet& entries, BufferReserver 
     }
     bytes.resize(have);
     try {
-        ParseListFile(bytes, entries);
+        ParseListFile(std::move(bytes), entries);
     } catch (const std::bad_alloc&) {
         entries.Clear();
         return E_OUTOFMEMORY;

@@ -93,7 +93,7 @@ HRESULT WideToAnsi(const wchar_t* text, std::string& out) {
     return Narrow(text, wcslen(text), out);
 }
 
-HRESULT AnsiToBstr(const std::string& text, BSTR* out) {
+HRESULT AnsiToBstr(std::string_view text, BSTR* out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;

@@ -8,6 +8,7 @@
 #include <oleauto.h>
 
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -22,6 +23,6 @@ const TextRules& ProcessTextRules();
 HRESULT BstrToAnsi(BSTR text, std::string& out);
 HRESULT WideToAnsi(const wchar_t* text, std::string& out);
 // A new BSTR holding all bytes of `text`. The caller frees it.
-HRESULT AnsiToBstr(const std::string& text, BSTR* out);
+HRESULT AnsiToBstr(std::string_view text, BSTR* out);
 
 } // namespace qv

@@ -325,7 +325,7 @@ IFACEMETHODIMP CWhiteList::Delete(BSTR bsDomain) {
         HRESULT hr = Prepare(bsDomain, entry);
         if (FAILED(hr))
             return hr;
-        if (entries_.Erase(entry.c_str()))
+        if (entries_.Erase(entry))
             SaveList();
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -400,10 +400,7 @@ IFACEMETHODIMP CWhiteList::PutWhiteList(VARIANT vList) {
             if (FAILED(hr))
                 return hr;
         }
-        entries_.Clear();
-        for (std::string& element : elements)
-            entries_.Insert(std::move(element));
-        entries_.RewindCursor();
+        entries_.Assign(std::move(elements));
         SaveList();
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -417,7 +414,7 @@ IFACEMETHODIMP CWhiteList::DeleteAll() {
     return S_OK;
 }
 
-HRESULT CWhiteList::CurrentEntry(const std::string* entry, BSTR* out) const {
+HRESULT CWhiteList::CurrentEntry(const std::string_view* entry, BSTR* out) const {
     if (!entry)
         return S_FALSE;
     return AnsiToBstr(*entry, out);
