@@ -1,6 +1,7 @@
 #include "entryset.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -70,8 +71,17 @@ int EntrySet::Compare(std::string_view a, std::string_view b) const {
     // are at a character boundary there, and two ASCII bytes (or the end) order as the
     // multibyte rules order single-byte characters.
     std::size_t common = std::min(a.size(), b.size());
-    unsigned char seen = 0;
+    std::uint64_t seenWords = 0;
     std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, a.data() + i, 8);
+        std::memcpy(&wb, b.data() + i, 8);
+        if (wa != wb)
+            break;
+        seenWords |= wa;
+    }
+    unsigned char seen = (seenWords & 0x8080808080808080ull) ? 0x80 : 0;
     for (; i < common && a[i] == b[i]; ++i)
         seen |= static_cast<unsigned char>(a[i]);
     unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
@@ -96,13 +106,14 @@ bool EntrySet::Insert(std::string entry) {
     // A list in set order goes straight to the end.
     auto at = sorted_.end();
     if (!sorted_.empty() && Compare(sorted_.back(), entry) >= 0) {
-        at = std::lower_bound(sorted_.begin(), sorted_.end(), std::string_view(entry),
-                              Less{this});
+        at = std::lower_bound(sorted_.begin(), sorted_.end(), std::string_view(entry), Less{this});
         if (Compare(*at, entry) == 0)
             return false;
     }
     std::size_t index = static_cast<std::size_t>(at - sorted_.begin());
-    sorted_.reserve(sorted_.size() + 1); // the only step that may throw: nothing changed yet
+    // Room first, the only step that may throw while nothing has changed yet.
+    if (sorted_.size() == sorted_.capacity())
+        sorted_.reserve(std::max<std::size_t>(16, sorted_.capacity() * 2));
     storage_.push_back(std::move(entry));
     sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(index), storage_.back());
     cursor_ = 0;

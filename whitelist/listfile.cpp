@@ -18,7 +18,20 @@ bool IsTrimmedSpace(char c) {
 // entry is lower-cased in place and answered as a view of the buffer, or kept in the set's
 // storage when the multibyte rules made it longer than its place.
 std::string_view PieceEntry(char* piece, std::size_t size, bool lineFeed, bool asciiPlain,
-                            EntrySet& entries) {
+                            bool lowered, EntrySet& entries) {
+    if (lowered) {
+        // The whole file is ASCII without zero bytes and already lower-cased; `size` is
+        // already cut before any "#".
+        std::size_t end = size;
+        if (const void* cr = std::memchr(piece, '\r', size))
+            end = static_cast<std::size_t>(static_cast<const char*>(cr) - piece);
+        while (end > 0 && IsTrimmedSpace(piece[end - 1]))
+            --end;
+        std::size_t begin = 0;
+        while (begin < end && IsTrimmedSpace(piece[begin]))
+            ++begin;
+        return std::string_view(piece + begin, end - begin);
+    }
     if (void* nul = std::memchr(piece, '\0', size)) {
         size = static_cast<std::size_t>(static_cast<char*>(nul) - piece);
         lineFeed = false;
@@ -68,6 +81,23 @@ std::string_view PieceEntry(char* piece, std::size_t size, bool lineFeed, bool a
     return kept;
 }
 
+// Whether `data` holds only ASCII bytes and no zero byte.
+bool IsPlainAscii(const char* data, std::size_t size) {
+    if (std::memchr(data, '\0', size))
+        return false;
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        seen |= static_cast<unsigned char>(data[i]);
+    return (seen & 0x80) == 0;
+}
+
+void LowerAscii(char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        data[i] = static_cast<char>(static_cast<unsigned char>(c - 'A') < 26 ? c + 32 : c);
+    }
+}
+
 } // namespace
 
 std::string FormatListFile(const EntrySet& entries) {
@@ -97,13 +127,23 @@ void ParseListFile(std::string bytes, EntrySet& entries) {
     if (const void* eof = std::memchr(buffer.data(), '\x1a', size))
         size = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer.data());
     char* data = buffer.data();
+    // The usual file is plain ASCII: lower-cased at once, then only cut and trimmed.
+    bool lowered = asciiPlain && IsPlainAscii(data, size);
+    if (lowered)
+        LowerAscii(data, size);
     std::vector<std::string_view> batch;
+    batch.reserve(static_cast<std::size_t>(std::count(data, data + size, '\n')) + 1);
     std::size_t at = 0;
+    std::size_t nextHash = size;
+    if (lowered) {
+        if (const void* hash = std::memchr(data, '#', size))
+            nextHash = static_cast<std::size_t>(static_cast<const char*>(hash) - data);
+    }
     while (at < size) {
         const void* found = std::memchr(data + at, '\n', size - at);
         bool hasLf = found != nullptr;
-        std::size_t lf = hasLf ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
-                               : size;
+        std::size_t lf =
+            hasLf ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
         std::size_t contentEnd = lf;
         if (hasLf && contentEnd > at && data[contentEnd - 1] == '\r')
             --contentEnd;
@@ -115,8 +155,19 @@ void ParseListFile(std::string bytes, EntrySet& entries) {
             std::size_t take = std::min(kListLinePiece, length - from);
             std::size_t begin = std::min(from, content);
             std::size_t pieceEnd = std::min(from + take, content);
-            std::string_view entry = PieceEntry(data + at + begin, pieceEnd - begin,
-                                                from + take > content, asciiPlain, entries);
+            if (lowered) {
+                // A comment ends the entry text; the next "#" is looked for once and kept.
+                if (nextHash < at + begin) {
+                    const void* hash = std::memchr(data + at + begin, '#', size - at - begin);
+                    nextHash = hash
+                                   ? static_cast<std::size_t>(static_cast<const char*>(hash) - data)
+                                   : size;
+                }
+                pieceEnd = std::max(begin, std::min(pieceEnd, nextHash - at));
+            }
+            std::string_view entry =
+                PieceEntry(data + at + begin, pieceEnd - begin, from + take > content, asciiPlain,
+                           lowered, entries);
             if (!entry.empty())
                 batch.push_back(entry);
         }

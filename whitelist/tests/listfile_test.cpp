@@ -44,17 +44,23 @@ void ExpectSameAsReference(const std::string& bytes, const TextRules& rules, con
 }
 
 std::string RandomListFile(std::mt19937& random) {
-    // Bytes that matter to the reader and to double-byte text, and now and then a long line.
-    static const char kAlphabet[] = "aZz.M/ #\r\n\t\x1a\x81\x82\x60\x79\x9f\xe0\xfc\xc4\xe4\xff\x40";
+    // Bytes that matter to the reader and to double-byte text, and now and then a long line;
+    // every other file plain ASCII, which the reader takes a shorter way.
+    static const char kAlphabet[] =
+        "aZz.M/ #\r\n\t\x1a\x81\x82\x60\x79\x9f\xe0\xfc\xc4\xe4\xff\x40";
+    static const char kAscii[] = "aZz.M/ #\r\n\t\x1a";
+    bool ascii = random() % 2 == 0;
+    const char* alphabet = ascii ? kAscii : kAlphabet;
+    std::size_t letters = ascii ? sizeof kAscii - 1 : sizeof kAlphabet - 1;
     std::string bytes;
     std::size_t lines = random() % 40;
     for (std::size_t l = 0; l < lines; ++l) {
         std::size_t length = random() % 8 == 0 ? 500 + random() % 40 : random() % 12;
         for (std::size_t i = 0; i < length; ++i) {
-            if (random() % 64 == 0)
+            if (!ascii && random() % 64 == 0)
                 bytes.push_back('\0');
             else
-                bytes.push_back(kAlphabet[random() % (sizeof kAlphabet - 1)]);
+                bytes.push_back(alphabet[random() % letters]);
         }
         bytes += random() % 3 ? "\r\n" : "\n";
     }
@@ -67,8 +73,8 @@ TEST(ListFileReader, AgreesWithTheReferenceReader) {
     const std::string fixed[] = {
         "#qmr\r\r\nB.com\r\na.com\r\nA.COM\r\n",
         "\x82\x60\x82\x61.example\r\n\x82\x81\x82\x82.example\r\n",
-        pieceEdge + "\x60rest\r\n",         // a double-byte character cut by the piece
-        "x\x82#y\r\nx\x82\r\n\x82\r\n",    // a lead byte before a comment and a line end
+        pieceEdge + "\x60rest\r\n",             // a double-byte character cut by the piece
+        "x\x82#y\r\nx\x82\r\n\x82\r\n",         // a lead byte before a comment and a line end
         "\xe4\xc4.de\r\n\xc4\xe4.de\r\nzz\r\n", // single-byte letters past ASCII
         std::string("ab\0\x82\x60\r\n", 7),
     };
