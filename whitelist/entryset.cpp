@@ -24,12 +24,16 @@ void LowerAsciiInPlace(char* text) {
 class Terminated {
 public:
     explicit Terminated(std::string_view text) {
-        if (text.size() < sizeof small_) {
+        // Two terminators, for a double-byte rule that takes a final lead byte and the
+        // terminator as one character and then looks one byte further.
+        if (text.size() + 1 < sizeof small_) {
             std::memcpy(small_, text.data(), text.size());
             small_[text.size()] = '\0';
+            small_[text.size() + 1] = '\0';
             text_ = small_;
         } else {
             large_.assign(text.data(), text.size());
+            large_.push_back('\0');
             text_ = large_.c_str();
         }
     }
@@ -87,7 +91,7 @@ int EntrySet::Compare(std::string_view a, std::string_view b) const {
     unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
     unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
     if (ca == cb)
-        return 0; // the same bytes throughout
+        return 0; // the same bytes throughout: equal, whatever the rules would read past them
     if (((seen | ca | cb) & 0x80) == 0)
         return ca < cb ? -1 : 1;
     Terminated ta(a), tb(b);

@@ -41,7 +41,7 @@ std::string_view PieceEntry(char* piece, std::size_t size, bool lineFeed, bool a
         seen |= static_cast<unsigned char>(piece[i]);
     char* text = piece;
     std::size_t end;
-    char copy[kListLinePiece + 2];
+    char copy[kListLinePiece + 3];
     if (asciiPlain && (seen & 0x80) == 0) {
         // ASCII: lower-cased as the rules would; "#" and CR end the entry (a LF cannot occur).
         end = 0;
@@ -59,7 +59,10 @@ std::string_view PieceEntry(char* piece, std::size_t size, bool lineFeed, bool a
         std::size_t length = size;
         if (lineFeed)
             copy[length++] = '\n';
+        // Two terminators: a double-byte lower-casing takes a lead byte and the byte after
+        // it together, so after a final lead byte it steps over the first one.
         copy[length] = '\0';
+        copy[length + 1] = '\0';
         entries.rules().lower(copy);
         text = copy;
         end = std::strcspn(copy, "#\r\n");

@@ -295,8 +295,13 @@ HRESULT CWhiteList::InvokeEnumeration(DISPID id, VARIANT* arg) {
 
 HRESULT CWhiteList::Prepare(BSTR text, std::string& out) const {
     HRESULT hr = BstrToAnsi(text, out);
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
+        // A second terminator: double-byte lower-casing steps over the first one after a
+        // final lead byte.
+        out.push_back('\0');
         entries_.rules().lower(out.data());
+        out.pop_back();
+    }
     return hr;
 }
 

@@ -15,10 +15,14 @@
 
 namespace qv::reference {
 
+// Two departures, both where the old rules had no defined result: identical entries compare
+// equal without the rules (a double-byte code page's comparison reads past the terminator of
+// an entry that ends in a lead byte), and the piece gets a second terminator before it is
+// lower-cased (the lower-casing steps over the first one after such a lead byte).
 struct Less {
     const TextRules* rules;
     bool operator()(const std::string& a, const std::string& b) const {
-        return rules->compare(a.c_str(), b.c_str()) < 0;
+        return a != b && rules->compare(a.c_str(), b.c_str()) < 0;
     }
 };
 
@@ -30,7 +34,9 @@ inline void AddPiece(std::string& piece, std::set<std::string, Less>& entries) {
     std::size_t nul = piece.find('\0');
     if (nul != std::string::npos)
         piece.resize(nul);
+    piece.push_back('\0');
     entries.key_comp().rules->lower(piece.data());
+    piece.pop_back();
     std::size_t end = std::strcspn(piece.c_str(), "#\r\n");
     while (end > 0 && IsTrimmedSpace(piece[end - 1]))
         --end;

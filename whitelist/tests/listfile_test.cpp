@@ -38,8 +38,9 @@ void ExpectSameAsReference(const std::string& bytes, const TextRules& rules, con
     ASSERT_EQ(expected, Entries(set)) << what;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(set.Contains(expected[i])) << what;
-        if (i > 0) // a key between two entries is not found
+        if (i > 0) { // a key between two entries is not found
             EXPECT_FALSE(set.Contains(expected[i - 1] + '\x01')) << what;
+        }
     }
 }
 

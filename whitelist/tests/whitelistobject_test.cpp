@@ -206,8 +206,8 @@ TEST_F(WhiteListObject, AListThatCannotBeHeldWholeIsNeitherBoundNorWritten) {
     list_.Reset();
     const std::string head = "#qmr\r\r\nkeep.com\r\n";
     WriteFile(head);
-    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     LARGE_INTEGER size;
     size.QuadPart = 3LL << 30;
