@@ -65,23 +65,28 @@ bool TimeDecisions(const char* who, const wchar_t* path) {
     for (int i = 0; ok && i < kRounds; ++i)
         ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
     double unlooked = (qvtest::NowMicroseconds() - t0) / kRounds;
-    // Listed again while this process keeps a reference of its own to the list.
+    // Listed again, with a browser window open on this thread: the window's hold keeps the
+    // list bound between decisions (the first decision binds).
     qv::Settings().enableWhiteList = 1;
-    double held = 0;
+    double held = 0, heldBlocked = 0;
     {
-        Microsoft::WRL::ComPtr<IDispatch> keep;
-        CoGetObject(path, nullptr, qv::kIidWhiteList,
-                    reinterpret_cast<void**>(keep.GetAddressOf()));
+        qv::WhiteListHold window;
+        ok = ok && !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
         t0 = qvtest::NowMicroseconds();
         for (int i = 0; ok && i < kRounds; ++i)
             ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
         held = (qvtest::NowMicroseconds() - t0) / kRounds;
+        t0 = qvtest::NowMicroseconds();
+        for (int i = 0; ok && i < kRounds; ++i)
+            ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
+        heldBlocked = (qvtest::NowMicroseconds() - t0) / kRounds;
     }
     CloseHandle(mutex);
     if (ok)
-        std::printf("%-14s first %9.1f us | allowed (listed) %8.1f us | blocked %8.1f us | "
-                    "blocked, white list off %7.1f us | allowed, list held %8.1f us\n",
-                    who, first, allowed, blocked, unlooked, held);
+        std::printf("%-14s no window (bind per decision): first %9.1f us | allowed %8.1f us | "
+                    "blocked %8.1f us | blocked, white list off %7.1f us\n"
+                    "%-14s window open (list kept): allowed %8.1f us | blocked %8.1f us\n",
+                    who, first, allowed, blocked, unlooked, who, held, heldBlocked);
     else
         std::printf("%-14s a decision went the wrong way\n", who);
     return ok;
