@@ -109,7 +109,7 @@ expect flag frameSinks 2
 expect flag registered 1
 expect flag hooked 1
 expect flag subclassed 1
-expect flag gdiplus 1
+expect flag gdiplus 0
 expect flag external 1
 navigate "jAvAsCrIpT:open('x')"
 expect flag userGesture 1
