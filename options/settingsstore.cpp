@@ -21,6 +21,8 @@ namespace {
 // and the record's life is exactly that of the library in the user's processes. A named
 // mapping would need both, and could be taken over by anyone who knows its name.
 __attribute__((section(".shared"), shared)) SharedSettings g_sharedSettings = kInitialSettings;
+// Beside it, the generation of its window table: readers of the table take no lock.
+__attribute__((section(".shared"), shared)) std::atomic<std::uint32_t> g_windowTableGeneration{0};
 
 constexpr const char kProgIdOfPub[] = "Zandrel.VavurErivudi.1";
 
@@ -85,6 +87,10 @@ HRESULT SetPath(const std::string& path, BSTR* whiteListPath) {
 
 SharedSettings& Settings() {
     return g_sharedSettings;
+}
+
+std::atomic<std::uint32_t>& WindowTableGeneration() {
+    return g_windowTableGeneration;
 }
 
 HRESULT OpenSharedState(SharedStateHandles* handles, BSTR* whiteListPath) {
