@@ -41,8 +41,11 @@ void NoteMessage(UINT message, WPARAM wParam) {
 // WM_WINDOWPOSCHANGING: whether to keep the window where and as large as it is.
 bool RefusePositionChange(HWND window, const WINDOWPOS& pos) {
     UINT_PTR placed = reinterpret_cast<UINT_PTR>(GetPropW(window, kPlacedStateProperty));
-    PositionChange change = {g_guardFlags.load(), pos.flags, placed != 0,
-                             static_cast<ShowState>(placed ? placed - 1 : 0), ShowStateOf(window)};
+    ShowState now = ShowStateOf(window);
+    // A window that was already on screen when it was subclassed has had its placement.
+    bool placedBefore = placed != 0 || IsWindowVisible(window);
+    PositionChange change = {g_guardFlags.load(), pos.flags, placedBefore,
+                             placed ? static_cast<ShowState>(placed - 1) : now, now};
     if (!MayRefusePositionChange(change))
         return false;
     CPub* pub = FindPubForWindow(window);

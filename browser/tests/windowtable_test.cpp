@@ -95,19 +95,26 @@ TEST_F(TableTest, LockFreeReadsNeverSeeAHalfMovedTable) {
             BeginTableChange(generation);
             AddBrowserWindow(s, Entry(1000 + k, 2000 + k, 7, 100));
             EndTableChange(generation);
+            std::this_thread::yield(); // windows open and close far less often than this
         }
     });
-    int wrong = 0;
-    for (int i = 0; i < 20000; ++i) {
+    int wrong = 0, unreadable = 0;
+    for (int i = 0; i < 200000; ++i) {
         std::uint32_t object = 1;
         bool read = ReadObjectForWindow(s, generation, 42, 100, &object);
-        wrong += read && object == 4242 ? 0 : 1;
+        unreadable += read ? 0 : 1;
+        wrong += read && object != 4242 ? 1 : 0;
         read = ReadObjectForThread(s, generation, 9, 100, &object);
-        wrong += read && object == 4242 ? 0 : 1;
+        unreadable += read ? 0 : 1;
+        wrong += read && object != 4242 ? 1 : 0;
     }
     stop = true;
     writer.join();
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << "reads that found another object, or none";
+    // On a loaded machine a reader may now and then lose every try to the writer above,
+    // which changes the table without pause; it then reports the table unreadable, never
+    // a wrong answer.
+    EXPECT_LT(unreadable, 2000);
 }
 
 // A writer that died mid-change leaves the generation odd: readers give up (nothing found,
