@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 using Microsoft::WRL::ComPtr;
@@ -41,7 +42,14 @@ bool ReadFlag(IObjectWithSite* addOn, const std::string& name, long* value) {
         *value = pub->keyboardHook ? 1 : 0;
     else if (name == "subclassed")
         *value = pub->savedWindowProc ? 1 : 0;
-    else if (name == "gdiplus")
+    else if (name == "unicode-title") {
+        // Text outside the ANSI code page, through the window procedure the object put in.
+        const wchar_t title[] = L"\x03A9 \x4E2D \x0416";
+        wchar_t back[16] = {};
+        SetWindowTextW(pub->browserWindow, title);
+        GetWindowTextW(pub->browserWindow, back, 16);
+        *value = wcscmp(back, title) == 0 ? 1 : 0;
+    } else if (name == "gdiplus")
         *value = pub->gdiplusToken ? 1 : 0;
     else if (name == "external")
         *value = pub->externalObject ? 1 : 0;
@@ -325,6 +333,8 @@ TEST_F(PubInHost, BrowserWindowKeepsAnsweringWhileTheDataMutexIsHeld) {
     std::string scenario = R"SCN(
 open-window
 expect flag registered 1
+expect flag subclassed 1
+expect flag unicode-title 1
 expect window-answers 20
 drag-caption 30 40
 expect window-answers 20
