@@ -7,6 +7,7 @@
 #include "resourcemodule.h"
 #include "sitesettings.h"
 #include "textbuf.h"
+#include "textconv.h"
 #include "url.h"
 
 #include <mshtml.h>
@@ -30,18 +31,18 @@ constexpr DISPID kOnDoubleClick = -601;
 constexpr DISPID kOnClick = -600;
 constexpr DISPID kOnMouseDown = -605;
 
-// A page's wide text as a bounded ANSI copy (system code page).
+// A page's wide text as a bounded ANSI copy (the conversion code page).
 void ToAnsi(const wchar_t* text, UINT length, char* out, std::size_t outSize) {
     out[0] = '\0';
     if (!text || length == 0)
         return;
-    const int needed = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
-                                           nullptr, nullptr);
+    const int needed = WideCharToMultiByte(ConversionCodePage(), 0, text, static_cast<int>(length),
+                                           nullptr, 0, nullptr, nullptr);
     if (needed <= 0)
         return;
     std::string ansi(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &ansi[0], needed, nullptr,
-                        nullptr);
+    WideCharToMultiByte(ConversionCodePage(), 0, text, static_cast<int>(length), &ansi[0], needed,
+                        nullptr, nullptr);
     CopyText(out, outSize, ansi.c_str(), ansi.size());
 }
 
@@ -60,13 +61,13 @@ private:
 };
 
 Bstr* FromAnsi(const char* text, Bstr* out) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    const int length = MultiByteToWideChar(ConversionCodePage(), 0, text, -1, nullptr, 0);
     if (length <= 0)
         return nullptr;
     *out->Receive() = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
     if (!out->Get())
         return nullptr;
-    MultiByteToWideChar(CP_ACP, 0, text, -1, out->Get(), length);
+    MultiByteToWideChar(ConversionCodePage(), 0, text, -1, out->Get(), length);
     return out;
 }
 
@@ -121,13 +122,14 @@ public:
         Bstr url;
         if (FAILED(html->get_URL(url.Receive())) || !url.Get())
             return false;
-        const int needed = WideCharToMultiByte(CP_ACP, 0, url.Get(), static_cast<int>(url.Length()),
-                                               nullptr, 0, nullptr, nullptr);
+        const int needed =
+            WideCharToMultiByte(ConversionCodePage(), 0, url.Get(), static_cast<int>(url.Length()),
+                                nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
             return false;
         std::string ansi(static_cast<std::size_t>(needed), '\0');
-        WideCharToMultiByte(CP_ACP, 0, url.Get(), static_cast<int>(url.Length()), &ansi[0], needed,
-                            nullptr, nullptr);
+        WideCharToMultiByte(ConversionCodePage(), 0, url.Get(), static_cast<int>(url.Length()),
+                            &ansi[0], needed, nullptr, nullptr);
         SiteHostOfUrl(ansi, out, outSize);
         // A page without a host (a local file, a blank page) is not handled.
         return out[0] != '\0';

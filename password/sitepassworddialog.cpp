@@ -165,6 +165,8 @@ void Open(HWND dialog, SitePasswordDialogState& state) {
         SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(state.type), 0);
 
     state.ready = true;
+    // Explicit: the version-6 edit control's own default mask is a black circle.
+    SetMask(dialog, IDC_PERSONAL_PASSWORD, '*');
     SetMask(dialog, IDC_SITE_PASSWORD, 'S');
     Recompute(dialog, state);
 

@@ -1,4 +1,6 @@
 // The white list object through COM: bound by the list file's name, as the add-on uses it.
+#include "otherlocale.h"
+#include "textconv.h"
 #include "tolbrane_fixture.h"
 
 #include <vector>
@@ -46,6 +48,23 @@ TEST_F(WhiteListObject, WritesTheFileAfterEveryChange) {
     EXPECT_EQ("#qmr\r\r\na.com\r\n", ReadFile());
     EXPECT_EQ(S_OK, list_->DeleteAll());
     EXPECT_EQ("#qmr\r\r\n", ReadFile());
+}
+
+// The library fixed its conversion code page when it was bound, as this process did: a
+// thread locale changed since then does not change how entries are written or read back.
+TEST_F(WhiteListObject, ConvertsWithTheProcessCodePageWhateverTheThreadLocale) {
+    const UINT page = ConversionCodePage();
+    OtherThreadLocale other(page);
+    ASSERT_TRUE(other.differs());
+    const wchar_t* entry = L"caf\u00e9.example";
+    char ansi[32] = {};
+    ASSERT_GT(WideCharToMultiByte(page, 0, entry, -1, ansi, sizeof ansi, nullptr, nullptr), 0);
+    EXPECT_EQ(S_OK, Add(entry));
+    EXPECT_EQ(std::string("#qmr\r\r\n") + ansi + "\r\n", ReadFile());
+    EXPECT_EQ(std::vector<std::wstring>{entry}, Walk());
+    VARIANT_BOOL found = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, list_->Find(Bstr(L"http://caf\u00e9.example/menu").get(), &found));
+    EXPECT_EQ(VARIANT_TRUE, found);
 }
 
 TEST_F(WhiteListObject, FindsHostsAndPathPrefixes) {
