@@ -59,6 +59,9 @@ public:
     // Creates the add-ons of a new window; by default from the Browser Helper Objects key.
     std::function<void(std::vector<ComPtr<IObjectWithSite>>& out)> createAddOns;
 
+    // `ref` (a src or href) resolved against the page address `base`.
+    static std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
+
     // Called by the COM objects.
     void QueueNavigation(CWebBrowser* target, const std::wstring& url);
     void RunQueuedNavigations();
@@ -99,7 +102,6 @@ private:
     void CheckUnload();
     std::size_t DisconnectPage(CDocument* doc);
     int RunChildHost(const std::string& scenarioPath);
-    std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
     BrowserWindow* Current();
 
     std::vector<std::unique_ptr<BrowserWindow>> windows_;

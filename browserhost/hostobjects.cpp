@@ -587,9 +587,12 @@ IFACEMETHODIMP CElement::get_classid(BSTR* out) {
     return ReturnBstr(v ? *v : std::string(), out);
 }
 
+// As a browser does, the address is resolved against the page's.
 IFACEMETHODIMP CElement::get_src(BSTR* out) {
     const std::string* v = node_->Attribute("src");
-    return ReturnBstr(v ? *v : std::string(), out);
+    if (!v || v->empty())
+        return ReturnBstr(std::string(), out);
+    return ReturnBstr(Host::ResolveUrl(doc_->url(), *v), out);
 }
 
 HRESULT CElement::Dimension(const char* name, LONG* out) {
