@@ -3,6 +3,7 @@
 #include <urlmon.h>
 #include <wininet.h>
 
+#include "animationrules.h"
 #include "handles.h"
 
 #include <wrl/client.h>
@@ -223,9 +224,32 @@ HRESULT DownloadToCache(const wchar_t* url, wchar_t* file, std::size_t capacity,
     return hr;
 }
 
+// GIF files up to this size are read whole to count their images before GDI+ decodes them.
+constexpr DWORD kGifScanLimit = 4 * 1024 * 1024;
+
+// Whether the file may hold several frames: its first bytes are a GIF's or a TIFF's, and a
+// GIF (read whole unless it is very large) has more than one image in it. Decoding with GDI+
+// is what costs, so still images and files that are no image are not decoded.
+static bool MayBeAnimated(const wchar_t* path) {
+    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 8)
+        return false;
+    bool whole = size.QuadPart <= kGifScanLimit;
+    std::vector<unsigned char> bytes(whole ? static_cast<std::size_t>(size.QuadPart) : 8);
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        !MayHoldSeveralFrames(bytes.data(), read))
+        return false;
+    if (bytes[0] != 'G' || !whole)
+        return true; // TIFF, or a GIF too large to scan: GDI+ decides
+    return CountGifImages(bytes.data(), read, 2) >= 2;
+}
+
 bool IsAnimatedImageFile(const wchar_t* path) {
     using namespace Gdiplus::DllExports;
-    if (!path || !*path)
+    if (!path || !*path || !MayBeAnimated(path))
         return false;
     Gdiplus::GpImage* image = nullptr;
     if (GdipLoadImageFromFile(path, &image) != Gdiplus::Ok || !image)

@@ -111,13 +111,14 @@ void HideAnimatedImages(IHTMLDocument2* document, const AnimatedImageTest& isAni
                                         reinterpret_cast<void**>(image.GetAddressOf()))) ||
             FAILED(image->get_src(src.out())) || src.length() == 0)
             return;
-        // A src with a zero inside is cut there, as every wide-string API reads it.
-        if (!isAnimated(src.get()))
-            return;
+        // The size is read first: it is cheap, and an image too small to hide (a spacer, a
+        // counter pixel) is then never looked up, decoded or downloaded. A src with a zero
+        // inside is cut there, as every wide-string call reads it.
         long width = 0, height = 0;
-        if (FAILED(image->get_width(&width)) || FAILED(image->get_height(&height)))
+        if (FAILED(image->get_width(&width)) || FAILED(image->get_height(&height)) ||
+            !IsLargeEnoughToHide(width, height))
             return;
-        if (IsLargeEnoughToHide(width, height))
+        if (isAnimated(src.get()))
             HideElementOf(item);
     });
 }

@@ -28,6 +28,16 @@ bool IsFlashSource(const wchar_t* src, std::size_t length);
 // Animated images are hidden only when both sides are more than 15 pixels.
 bool IsLargeEnoughToHide(long width, long height);
 
+// Whether a file starting with these bytes (`length` of them, at most the first 8 are read)
+// can hold more than one frame for GDI+: only GIF (frames in time) and TIFF (pages) can. Other
+// images, and files that are no image at all, need not be decoded to know they are still.
+bool MayHoldSeveralFrames(const unsigned char* head, std::size_t length);
+
+// The number of images in a GIF file's bytes, counting no further than `stopAt`: each image
+// descriptor whose color table and data blocks lie wholly inside the bytes counts. 0 for
+// bytes that are not a GIF. Reads nothing past `length`.
+int CountGifImages(const unsigned char* data, std::size_t length, int stopAt);
+
 // Modifier bits of the hot-key format: the second byte of BlockAnimHotkey.
 constexpr int kHotkeyShift = 1;
 constexpr int kHotkeyControl = 2;

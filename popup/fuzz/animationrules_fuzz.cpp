@@ -1,4 +1,5 @@
-// Any classid or src text of any length: the rules read only the characters they are given.
+// Any classid or src text of any length, any file bytes: the rules read only what they are
+// given.
 #include "animationrules.h"
 
 #include <cstddef>
@@ -16,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (swf && (text.size() < 4 || (text[text.size() - 1] | 0x20) != L'f'))
         __builtin_trap();
     if (flash && text.size() != 42)
+        __builtin_trap();
+    // The same bytes as the start of an image file.
+    int images = qv::CountGifImages(data, size, 1000);
+    if (images < 0 || (images > 0 && !qv::MayHoldSeveralFrames(data, size)))
         __builtin_trap();
     return 0;
 }

@@ -34,7 +34,7 @@ std::string ReadFixture(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool CacheData(const std::wstring& url, const std::string& data) {
+bool PutInCache(const std::wstring& url, const std::string& data) {
     wchar_t file[MAX_PATH] = {};
     if (!CreateUrlCacheEntryW(url.c_str(), 0, L"gif", file, 0))
         return false;
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     std::string html;
     for (int i = 0; i < distinct; ++i) {
         std::string url = base + std::to_string(i) + ".gif";
-        if (!CacheData(std::wstring(url.begin(), url.end()), i % 2 ? still : anim)) {
+        if (!PutInCache(std::wstring(url.begin(), url.end()), i % 2 ? still : anim)) {
             std::printf("cannot cache %s\n", url.c_str());
             return 1;
         }

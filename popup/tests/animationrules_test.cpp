@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace qv {
@@ -71,6 +73,83 @@ TEST(AnimationRules, OnlyImagesLargerThan15By15AreHidden) {
     EXPECT_FALSE(IsLargeEnoughToHide(0, 0));
     EXPECT_FALSE(IsLargeEnoughToHide(-20, 100));
     EXPECT_TRUE(IsLargeEnoughToHide(468, 60));
+}
+
+TEST(AnimationRules, OnlyGifAndTiffFilesAreDecodedForFrames) {
+    struct Case {
+        std::string head;
+        bool candidate;
+    } cases[] = {
+        {"GIF89a\x10\x00", true},
+        {"GIF87a", true},
+        {std::string("II*\0\x08\0\0\0", 8), true}, // TIFF, little-endian
+        {std::string("MM\0*\0\0\0\x08", 8), true}, // TIFF, big-endian
+        {"GIF89", false},                          // cut short
+        {"GIF88a", false},
+        {"gif89a", false},
+        {"\xFF\xD8\xFF\xE0", false}, // JPEG
+        {"\x89PNG\r\n\x1A\n", false},
+        {"BM", false},
+        {"<html>", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.candidate,
+                  MayHoldSeveralFrames(reinterpret_cast<const unsigned char*>(c.head.data()),
+                                       c.head.size()))
+            << c.head;
+    EXPECT_FALSE(MayHoldSeveralFrames(nullptr, 8));
+}
+
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(QV_IMAGES_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Images(const std::string& bytes, int stopAt = 100) {
+    return CountGifImages(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          stopAt);
+}
+
+TEST(AnimationRules, GifImagesAreCountedFromTheirBlocks) {
+    // Frame counts of the fixtures as ImageMagick's identify lists them.
+    EXPECT_EQ(2, Images(Fixture("anim16.gif")));
+    EXPECT_EQ(2, Images(Fixture("anim15x100.gif")));
+    EXPECT_EQ(1, Images(Fixture("still.gif")));
+    EXPECT_EQ(0, Images(Fixture("photo.jpg")));
+    EXPECT_EQ(0, Images(Fixture("empty.gif")));
+    EXPECT_EQ(0, Images(Fixture("notimage.gif")));
+    EXPECT_LT(Images(Fixture("truncated.gif")), 3) << "cut inside its frames";
+    EXPECT_EQ(1, Images(Fixture("anim16.gif"), 1)) << "stops once it has seen enough";
+
+    // Every shorter piece of an animated GIF counts only the images it holds whole, and
+    // reading never goes past the piece (checked by the sanitizers).
+    std::string anim = Fixture("anim16.gif");
+    ASSERT_FALSE(anim.empty());
+    int last = 0;
+    for (std::size_t n = 0; n <= anim.size(); ++n) {
+        std::string piece = anim.substr(0, n);
+        int count = CountGifImages(reinterpret_cast<const unsigned char*>(piece.data()), n, 100);
+        EXPECT_GE(count, last) << n;
+        EXPECT_LE(count, 2) << n;
+        last = count;
+    }
+    EXPECT_EQ(2, last);
+
+    // A hand-made GIF: header, no global table, two 1 x 1 images with local tables.
+    std::string made("GIF89a\x01\0\x01\0\0\0\0", 13);
+    std::string image("\x2C\0\0\0\0\x01\0\x01\0\x80"
+                      "\0\0\0\xFF\xFF\xFF"
+                      "\x02\x02\x44\x01\0",
+                      21);
+    std::string comment("\x21\xFE\x03" "abc\0", 7);
+    EXPECT_EQ(2, Images(made + comment + image + image + "\x3B"));
+    EXPECT_EQ(1, Images(made + image + "\x3B" + image)) << "nothing after the trailer";
+    EXPECT_EQ(1, Images(made + image + "\x99" + image)) << "an unknown block ends it";
+    std::string hugeTable = made;
+    hugeTable[10] = static_cast<char>(0x87); // announces 768 bytes that are not there
+    EXPECT_EQ(0, Images(hugeTable + image));
+    EXPECT_EQ(0, CountGifImages(nullptr, 100, 2));
 }
 
 TEST(AnimationRules, AutomaticFlagsFollowTheTwoOptions) {
