@@ -61,6 +61,9 @@ class HideAnimationsInHost : public PubInHost {
 protected:
     void SetUp() override {
         PubInHost::SetUp();
+        // Loaded from the registry now, once, so what the registry holds does not
+        // overwrite the options a test sets.
+        LoadSettings();
         saved_ = Settings();
         // Every run gets addresses of its own, so "uncached" is never found from an earlier run.
         base_ = "http://anim" + std::to_string(GetTickCount()) + ".example.com/";
