@@ -171,6 +171,8 @@ public:
     // press-keys: the key pressed last, and its key-downs that reached the window.
     WORD pressedKey_ = 0;
     int pageKeys_ = 0;
+    WORD lastKeyUp_ = 0;
+    bool lastKeyUpSeen_ = false;
     // "http://127.0.0.1:PORT" while the loopback web server runs; what $SERVER stands for.
     std::string serverAddress_;
     std::string WithServer(const std::string& text) const;

@@ -272,15 +272,21 @@ bool PressKeys(Host& h, const Words& a) {
         inputs.push_back(KeyInput(*m, false));
     h.pressedKey_ = key;
     h.pageKeys_ = 0;
+    // Released last: when the window has its key-up, every key of the press has arrived.
+    h.lastKeyUp_ = modifiers.empty() ? key : modifiers.front();
+    h.lastKeyUpSeen_ = false;
     h.Log("keys %s pressed%s", keys.c_str(),
           times > 1 ? (" and held for " + std::to_string(times - 1) + " repeats").c_str() : "");
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    // The input arrives through the window's message queue.
-    DWORD until = GetTickCount() + 200;
-    while (static_cast<LONG>(until - GetTickCount()) > 0) {
+    // The input arrives through the window's message queue, after a trip through the X
+    // server under Wine: wait for the last key-up (at most 5 s).
+    DWORD start = GetTickCount();
+    while (!h.lastKeyUpSeen_ && GetTickCount() - start < 5000) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         h.PumpUntilIdle();
     }
+    if (!h.lastKeyUpSeen_)
+        h.Fail("the keys never reached the window (is it the foreground window?)");
     return true;
 }
 

@@ -29,6 +29,8 @@ LRESULT CALLBACK BrowserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == h.pressedKey_)
             ++h.pageKeys_;
     }
+    if ((msg == WM_KEYUP || msg == WM_SYSKEYUP) && wp == Host::Get().lastKeyUp_)
+        Host::Get().lastKeyUpSeen_ = true;
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 

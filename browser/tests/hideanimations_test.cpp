@@ -89,15 +89,6 @@ protected:
             *value = 1;
             return true;
         }
-        // Keys go to the focused window: a window opened after another was closed is not
-        // made the foreground window by itself when there is no window manager.
-        if (name == "focused") {
-            HWND window = static_cast<CPub*>(addOn)->browserWindow;
-            SetForegroundWindow(window);
-            SetFocus(window);
-            *value = GetFocus() == window ? 1 : 0;
-            return true;
-        }
         return PubInHost::ProbeFlag(addOn, name, value);
     }
     void Options(int flash, int images, int hotkey) {
@@ -164,14 +155,9 @@ const std::initializer_list<const char*> kHiddenByBoth = {"a16",      "flash",  
 const std::initializer_list<const char*> kNeverHidden = {
     "a15", "still", "jpeg", "cut", "empty", "html", "uncached", "nosrc", "other", "query"};
 
-const char kShortcut[] = R"(expect flag focused 1
-hold-key CTRL
-hold-key SHIFT
-hold-key H
-release-key H
-release-key SHIFT
-release-key CTRL
-)";
+// The window gets the keyboard focus, so a window opened after another was closed gets the
+// keys too.
+const char kShortcut[] = "press-keys CTRL+SHIFT+H\n";
 
 TEST_F(HideAnimationsInHost, LoadedPageHidesFlashAndAnimatedImagesInEveryFrame) {
     Options(1, 1, 0);
@@ -205,9 +191,8 @@ TEST_F(HideAnimationsInHost, SecurePagesAndBlockingOffAreLeftAlone) {
 TEST_F(HideAnimationsInHost, ShortcutHidesAllWithOptionsOffAndIsConsumed) {
     Options(0, 0, 0x0300 | 'H'); // CTRL+SHIFT+H
     std::string s = Pages() + "open-window " + base_ + "\n" + Expect("visible", kHiddenByBoth) +
-                    "hold-key CTRL\nhold-key H\n" + "release-key H\nrelease-key CTRL\n" +
-                    Expect("visible", kHiddenByBoth) + kShortcut + Expect("hidden", kHiddenByBoth) +
-                    Expect("visible", kNeverHidden);
+                    "press-keys CTRL+H\nexpect page-keys 1\n" + Expect("visible", kHiddenByBoth) +
+                    kShortcut + Expect("hidden", kHiddenByBoth) + Expect("visible", kNeverHidden);
     EXPECT_TRUE(Run(s.c_str()));
     EXPECT_EQ(1, PassedPresses('H', false)) << "CTRL+H reaches the page, CTRL+SHIFT+H does not";
     EXPECT_GE(PassedPresses(VK_CONTROL, false), 2) << "the modifiers themselves pass";
@@ -215,9 +200,7 @@ TEST_F(HideAnimationsInHost, ShortcutHidesAllWithOptionsOffAndIsConsumed) {
 
 TEST_F(HideAnimationsInHost, HeldShortcutHidesOnceAndTheRepeatsPass) {
     Options(0, 0, 0x0300 | 'H');
-    std::string s = Pages() + "open-window " + base_ + "\n" + "expect flag focused 1\n" +
-                    "hold-key CTRL\nhold-key SHIFT\nhold-key H\nhold-key H\nhold-key H\n" +
-                    "release-key H\nrelease-key SHIFT\nrelease-key CTRL\n" +
+    std::string s = Pages() + "open-window " + base_ + "\n" + "press-keys CTRL+SHIFT+H 3\n" +
                     Expect("hidden", kHiddenByBoth);
     EXPECT_TRUE(Run(s.c_str()));
     EXPECT_EQ(0, PassedPresses('H', false));
