@@ -131,6 +131,7 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
             CloseWindow(*w);
     PumpUntilIdle();
     ReleaseHeldKeys();
+    StopLoopbackServer(*this, true);
     KillTimer(nullptr, timer);
     for (const DialogAction& act : dialogActions_)
         Fail("line %d: the dialog \"%s\" never appeared", act.line, act.caption.c_str());
@@ -146,12 +147,15 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
 }
 
 std::vector<CommandTable> AllCommands() {
-    return {RunnerCommands(), WindowCommands(),   PageCommands(),
-            DialogCommands(), RegistryCommands(), CheckCommands()};
+    return {RunnerCommands(),   WindowCommands(), PageCommands(), DialogCommands(),
+            RegistryCommands(), CheckCommands(),  NetCommands()};
 }
 
-bool Host::Execute(const Command& cmd, std::string& why) {
+bool Host::Execute(const Command& given, std::string& why) {
     static const std::vector<CommandTable> tables = AllCommands();
+    Command cmd = given;
+    for (std::string& w : cmd.words)
+        w = WithServer(w);
     const CommandRow* row = FindCommand(tables, cmd.words, why);
     if (!row)
         return false;

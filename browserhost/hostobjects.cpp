@@ -309,7 +309,9 @@ IFACEMETHODIMP CDocument::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
             return E_POINTER;
         VariantInit(result);
         V_VT(result) = VT_I4;
-        V_I4(result) = complete_ ? READYSTATE_COMPLETE : READYSTATE_LOADING;
+        V_I4(result) = readyState_ >= 0 ? readyState_
+                                        : static_cast<LONG>(complete_ ? READYSTATE_COMPLETE
+                                                                      : READYSTATE_LOADING);
         return S_OK;
     }
     char what[96];
@@ -465,6 +467,7 @@ IFACEMETHODIMP CStyle::QueryInterface(REFIID riid, void** out) {
 }
 IFACEMETHODIMP CStyle::put_visibility(BSTR v) {
     node_->visibility = NarrowBstr(v);
+    node_->NoteStyleSet("visibility");
     return S_OK;
 }
 IFACEMETHODIMP CStyle::get_visibility(BSTR* out) {
@@ -472,6 +475,7 @@ IFACEMETHODIMP CStyle::get_visibility(BSTR* out) {
 }
 IFACEMETHODIMP CStyle::put_pixelWidth(LONG v) {
     node_->pixelWidth = v;
+    node_->NoteStyleSet("width");
     return S_OK;
 }
 IFACEMETHODIMP CStyle::get_pixelWidth(LONG* out) {
@@ -482,6 +486,7 @@ IFACEMETHODIMP CStyle::get_pixelWidth(LONG* out) {
 }
 IFACEMETHODIMP CStyle::put_pixelHeight(LONG v) {
     node_->pixelHeight = v;
+    node_->NoteStyleSet("height");
     return S_OK;
 }
 IFACEMETHODIMP CStyle::get_pixelHeight(LONG* out) {
@@ -587,9 +592,12 @@ IFACEMETHODIMP CElement::get_classid(BSTR* out) {
     return ReturnBstr(v ? *v : std::string(), out);
 }
 
+// As a browser does, the address is resolved against the page's.
 IFACEMETHODIMP CElement::get_src(BSTR* out) {
     const std::string* v = node_->Attribute("src");
-    return ReturnBstr(v ? *v : std::string(), out);
+    if (!v || v->empty())
+        return ReturnBstr(std::string(), out);
+    return ReturnBstr(Host::ResolveUrl(doc_->url(), *v), out);
 }
 
 HRESULT CElement::Dimension(const char* name, LONG* out) {

@@ -160,6 +160,8 @@ public:
     const std::wstring& url() const { return url_; }
     bool complete() const { return complete_; }
     void SetComplete(bool c) { complete_ = c; }
+    // What readyState reads from now on (ready-state); by default it follows complete().
+    void SetReadyState(LONG state) { readyState_ = state; }
     CWindow& window() { return window_; }
     ConnectionPoint& events() { return events_; }
     ConnectionPoint& propertyNotify() { return propertyNotify_; }
@@ -180,6 +182,7 @@ private:
     std::wstring url_;
     std::unique_ptr<Node> root_;
     bool complete_ = false;
+    LONG readyState_ = -1;
     CWindow window_;
     ConnectionPoint events_;
     ConnectionPoint propertyNotify_;

@@ -27,6 +27,16 @@ LRESULT CALLBACK BrowserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return kProbeAnswer;
     if (msg == WM_CLOSE)
         return 0; // windows close through the scenario only
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+        // A keystroke that no keyboard hook kept from the page.
+        Host& h = Host::Get();
+        bool repeat = (lp & 0x40000000) != 0;
+        h.Log("the page got key %u%s", static_cast<unsigned>(wp), repeat ? " (repeat)" : "");
+        if (wp == h.pressedKey_)
+            ++h.pageKeys_;
+    }
+    if ((msg == WM_KEYUP || msg == WM_SYSKEYUP) && wp == Host::Get().lastKeyUp_)
+        Host::Get().lastKeyUpSeen_ = true;
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
@@ -331,10 +341,17 @@ bool Host::BeginNavigation(BrowserWindow& w, CWebBrowser* target, const std::wst
     target->DropDocument();
     std::string address = Narrow(url.c_str());
     std::string html;
-    auto page = scenario_ ? scenario_->pages.find(address) : decltype(scenario_->pages.end())();
-    if (scenario_ && page != scenario_->pages.end())
-        html = page->second;
-    else if (!StartsWithNoCaseW(url, L"about:"))
+    bool found = false;
+    if (scenario_) {
+        // Pages may be written with $SERVER, the loopback web server's address.
+        for (const auto& page : scenario_->pages)
+            if (page.first == address || WithServer(page.first) == address) {
+                html = WithServer(page.second);
+                found = true;
+                break;
+            }
+    }
+    if (!found && !StartsWithNoCaseW(url, L"about:"))
         Log("no page for %s in the scenario: an empty page", address.c_str());
     ComPtr<CDocument> doc = Adopt(new (std::nothrow) CDocument(target, url, ParseHtml(html)));
     if (!doc) {
