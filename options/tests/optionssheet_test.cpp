@@ -662,6 +662,32 @@ TEST_F(OptionsSheetTest, BusyDataMutexShowsBusyAndFreesTheSheetLock) {
     ReleaseMutex(optionsMutex_);
 }
 
+TEST_F(OptionsSheetTest, StartPageIsShownFirstAndCentresTheSheetOverItsOwner) {
+    HWND owner = CreateWindowExW(0, L"STATIC", L"Browser", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                 80, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    SetActiveWindow(owner);
+    RECT over = {}, rect = {};
+    GetWindowRect(owner, &over);
+    int shownTab = -1;
+    Run(5, [&](HWND sheet) {
+        shownTab = static_cast<int>(
+            SendMessageW(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)),
+                         TCM_GETCURSEL, 0, 0));
+        GetWindowRect(sheet, &rect);
+        EXPECT_EQ(GetWindow(sheet, GW_OWNER), owner);
+        Press(sheet, PSBTN_CANCEL);
+    });
+    DestroyWindow(owner);
+    EXPECT_EQ(shownTab, 5);
+    EXPECT_NEAR((rect.left + rect.right) / 2, (over.left + over.right) / 2, 1);
+    // Centred vertically too, unless that would leave the work area.
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    long centredTop = (over.top + over.bottom) / 2 - (rect.bottom - rect.top) / 2;
+    EXPECT_NEAR(rect.top, centredTop < work.top ? work.top : centredTop, 1);
+}
+
 TEST_F(OptionsSheetTest, PicturesOfTheThreePages) {
     Settings().blockAnimHotkey = 0x0651; // Ctrl+Alt+Q
     const wchar_t* const names[] = {L"options-general.png", L"options-advanced.png",
