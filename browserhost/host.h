@@ -1,7 +1,21 @@
 // The browser host: browser windows with their add-ons, navigation and the events it
 // sends, the scenario runner and its transcript.
+//
+// The host is built in rooms, one file each, every room with its own rows of the command
+// table (commandtable.h) and their handlers:
+//   host.cpp          running a scenario: dispatch, transcript, log, sleep, run-host
+//   hostwindows.cpp   windows and navigation, the browser's events, the Tools menu
+//   hostpage.cpp      page events, elements, keys and script errors
+//   hostdialogs.cpp   dialogs and message boxes, and the steps run in them
+//   hostregistry.cpp  registry values, files and shared memory
+//   hostchecks.cpp    connections, add-on flags and the checks at the end of a run
+// The handlers work on the host's state directly; it is one object with one thread.
+// A new command is a row in its room's kRows, a handler beside it, and its line in a table
+// under "Commands" in docs/scenarios.md (browserhost_docs_list_every_command fails until it
+// is there). Argument counts, numbers and fixed words are checked from the row.
 #pragma once
 
+#include "commandtable.h"
 #include "hostobjects.h"
 #include "scenario.h"
 
@@ -31,14 +45,44 @@ struct SeenDialog {
     bool handled = false;
 };
 
+// An on-dialog step waiting for its dialog.
 struct DialogAction {
     std::string caption;
-    std::string verb; // set, click, answer, expect-text
-    int control = 0;
-    std::string text;
+    const CommandRow* step = nullptr;
+    Words words; // the whole on-dialog line
     int line = 0;
-    std::vector<std::string> registry; // expect-registry: key, value name, expected value
 };
+
+// A VARIANT owned by its holder.
+struct Var {
+    VARIANT v;
+    Var() { VariantInit(&v); }
+    ~Var() { VariantClear(&v); }
+    Var(const Var&) = delete;
+    Var& operator=(const Var&) = delete;
+};
+
+// The rooms' rows of the command table.
+CommandTable RunnerCommands();
+CommandTable WindowCommands();
+CommandTable PageCommands();
+CommandTable DialogCommands();
+CommandTable RegistryCommands();
+CommandTable CheckCommands();
+// Every row, in the order of the rooms: what `browserhost --commands` prints.
+std::vector<CommandTable> AllCommands();
+
+// Windows (hostwindows.cpp) and dialogs (hostdialogs.cpp).
+void RegisterBrowserWindowClass();
+void CALLBACK DialogTimerProc(HWND, UINT, UINT_PTR, DWORD);
+
+// Registry and files (hostregistry.cpp).
+// Splits "HKCU\\path" or "HKLM\\path" into its root and path; false for anything else.
+bool SplitRegistryPath(const std::string& text, HKEY& root, std::string& path);
+// The value as the transcript shows it; "(missing)" when the key or the value is missing.
+std::string RegistryText(const std::string& full, const std::string& name);
+// A file path with %VARIABLES% of the environment expanded.
+std::string ExpandPath(const std::string& path);
 
 class Host {
 public:
@@ -64,13 +108,9 @@ public:
     void RunQueuedNavigations();
     void OnDialogTimer();
 
-private:
-    Host() = default;
-    bool Execute(const Command& cmd);
-    bool Expect(const Command& cmd);
-    bool RegistryDelete(const Command& cmd);
-    bool ParseDialogStep(const Command& cmd, DialogAction& act);
-    void RunDialogStep(HWND hwnd, const DialogAction& a);
+    // The rest is the rooms' shared state and helpers.
+    // Runs one command through the command table; false with the reason when it cannot.
+    bool Execute(const Command& cmd, std::string& why);
     void CheckRegistry(const std::string& path, const std::string& name, const std::string& want);
     BrowserWindow* OpenWindow(const std::string& url);
     void CloseWindow(BrowserWindow& w, bool sendOnQuit = true);
@@ -90,13 +130,14 @@ private:
                        LONG button);
     bool FindElementIn(CDocument* doc, const std::string& selector, CDocument** docOut,
                        Node** nodeOut);
-    bool Locate(const Command& cmd, std::size_t wordIndex, CDocument** doc, Node** node);
+    bool Locate(const Words& words, std::size_t wordIndex, CDocument** doc, Node** node);
     void ScriptError(BrowserWindow& w, const std::string& message);
     void ToolsMenu(BrowserWindow& w, const std::string& menuText);
     void PumpUntilIdle();
     void CountConnections(CDocument* doc, std::size_t& docSinks, std::size_t& winSinks,
                           std::size_t& propSinks);
     void CheckUnload();
+    void ReleaseHeldKeys();
     std::size_t DisconnectPage(CDocument* doc);
     int RunChildHost(const std::string& scenarioPath);
     std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
@@ -118,9 +159,19 @@ private:
     std::vector<DialogAction> dialogActions_;
     std::vector<CLSID> addOnClasses_;
     std::string lastNewWindow_; // "opened URL" or "cancelled URL"
+    std::vector<WORD> heldKeys_;
+    // Counted as they happen, and marked before each command that is not an expectation,
+    // for expect no-navigate and expect no-dialog.
+    std::size_t navigationsBegun_ = 0;
+    std::size_t navigationsMark_ = 0;
+    std::size_t dialogsMark_ = 0;
+    HWND dialog_ = nullptr; // the dialog a dialog step runs in
     int failures_ = 0;
     int line_ = 0;
     bool navigating_ = false;
+
+private:
+    Host() = default;
 };
 
 } // namespace qvhost

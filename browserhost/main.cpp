@@ -1,6 +1,7 @@
 // browserhost.exe: a stand-in web browser that loads the registered browser helper objects
 // and runs a scenario file against them, printing a transcript.
 // Usage: browserhost [--only CLSID]... SCENARIO-FILE
+//        browserhost --commands (every command of the scenario language, one a line)
 // Exit code 0 when every expectation held. --only limits the add-ons loaded from the
 // Browser Helper Objects key to the given classes.
 #include "host.h"
@@ -10,6 +11,12 @@
 #include <sstream>
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && wcscmp(argv[1], L"--commands") == 0) {
+        for (const qvhost::CommandTable& table : qvhost::AllCommands())
+            for (std::size_t i = 0; i < table.count; ++i)
+                std::printf("%s\n", qvhost::UsageOf(table.rows[i]).c_str());
+        return 0;
+    }
     int arg = 1;
     while (arg + 1 < argc && wcscmp(argv[arg], L"--only") == 0) {
         CLSID clsid;
@@ -21,7 +28,8 @@ int wmain(int argc, wchar_t** argv) {
         arg += 2;
     }
     if (arg + 1 != argc) {
-        std::fprintf(stderr, "usage: browserhost [--only CLSID]... SCENARIO-FILE\n");
+        std::fprintf(stderr, "usage: browserhost [--only CLSID]... SCENARIO-FILE\n"
+                             "       browserhost --commands\n");
         return 2;
     }
     std::string path = qvhost::Narrow(argv[arg]);

@@ -2,7 +2,8 @@
 // does: browser events, page sinks per frame, the UI handler, the status text, message
 // boxes, element attributes and styles. Two marker elements make it misbehave on purpose:
 // id "call-unexpected" makes it call a method the host does not offer, id "leak" makes it
-// keep a page reference, so the tests can prove that the host catches both.
+// keep a page reference, so the tests can prove that the host catches both. Focusing the
+// element with id "settings" opens a small settings dialog for the host's dialog steps.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
@@ -37,6 +38,83 @@ template <typename T> ComPtr<T> Adopt(T* p) {
     ComPtr<T> c;
     *c.GetAddressOf() = p;
     return c;
+}
+
+// The settings dialog: a check box (101) that shows a note (106) while it is cleared, two
+// radio buttons (102, 103), a password edit masked with '#' (104), a plain edit (105), OK.
+enum { kCheck = 101, kRadioA = 102, kRadioB = 103, kSecret = 104, kPlain = 105, kNote = 106 };
+
+INT_PTR CALLBACK SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        CheckDlgButton(dlg, kCheck, BST_CHECKED);
+        CheckRadioButton(dlg, kRadioA, kRadioB, kRadioB);
+        SendDlgItemMessageW(dlg, kSecret, EM_SETPASSWORDCHAR, '#', 0);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == kCheck && HIWORD(wp) == BN_CLICKED) {
+        ShowWindow(GetDlgItem(dlg, kNote),
+                   IsDlgButtonChecked(dlg, kCheck) == BST_CHECKED ? SW_HIDE : SW_SHOW);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A dialog template in memory: items start on DWORD boundaries, classes are atoms.
+void AddDialogItem(std::vector<WORD>& t, DWORD style, short y, WORD id, WORD atom,
+                   const wchar_t* text) {
+    if (t.size() % 2)
+        t.push_back(0);
+    style |= WS_CHILD;
+    const short item[] = {10, y, 120, 12};
+    t.push_back(LOWORD(style));
+    t.push_back(HIWORD(style));
+    t.push_back(0);
+    t.push_back(0);
+    for (short v : item)
+        t.push_back(static_cast<WORD>(v));
+    t.push_back(id);
+    t.push_back(0xFFFF);
+    t.push_back(atom);
+    for (const wchar_t* c = text; *c; ++c)
+        t.push_back(*c);
+    t.push_back(0);
+    t.push_back(0); // no creation data
+}
+
+void ShowSettings(HWND owner) {
+    std::vector<WORD> t;
+    const DWORD style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    const short frame[] = {20, 20, 140, 130};
+    t.push_back(LOWORD(style));
+    t.push_back(HIWORD(style));
+    t.push_back(0);
+    t.push_back(0);
+    t.push_back(7); // items
+    for (short v : frame)
+        t.push_back(static_cast<WORD>(v));
+    t.push_back(0); // no menu
+    t.push_back(0); // the dialog class
+    for (const wchar_t* c = L"Test settings"; *c; ++c)
+        t.push_back(*c);
+    t.push_back(0);
+    t.push_back(8);
+    for (const wchar_t* c = L"MS Shell Dlg"; *c; ++c)
+        t.push_back(*c);
+    t.push_back(0);
+    AddDialogItem(t, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, kCheck, 0x0080, L"Check");
+    AddDialogItem(t, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 20, kRadioA, 0x0080, L"A");
+    AddDialogItem(t, WS_VISIBLE | BS_AUTORADIOBUTTON, 35, kRadioB, 0x0080, L"B");
+    AddDialogItem(t, WS_VISIBLE | WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 50, kSecret, 0x0081,
+                  L"");
+    AddDialogItem(t, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 65, kPlain, 0x0081, L"");
+    AddDialogItem(t, 0, 80, kNote, 0x0082, L"Cleared");
+    AddDialogItem(t, WS_VISIBLE | BS_DEFPUSHBUTTON, 100, IDOK, 0x0080, L"OK");
+    DialogBoxIndirectParamW(g_module, reinterpret_cast<DLGTEMPLATE*>(t.data()), owner, SettingsProc,
+                            0);
 }
 
 std::wstring Text(BSTR b) {
@@ -119,8 +197,11 @@ public:
         ComPtr<IHTMLElement> src;
         if (FAILED(ev->get_srcElement(&src)) || !src)
             return DISP_E_MEMBERNOTFOUND;
-        if (id == DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSIN && TagName(src.Get()) == L"INPUT" &&
-            _wcsicmp(Attribute(src.Get(), L"type").c_str(), L"password") == 0) {
+        if (id == DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSIN &&
+            Attribute(src.Get(), L"id") == L"settings") {
+            ShowSettings(owner_);
+        } else if (id == DISPID_HTMLDOCUMENTEVENTS2_ONFOCUSIN && TagName(src.Get()) == L"INPUT" &&
+                   _wcsicmp(Attribute(src.Get(), L"type").c_str(), L"password") == 0) {
             std::wstring text = L"Password field " + Attribute(src.Get(), L"name") + L" focused";
             MessageBoxW(owner_, text.c_str(), L"Test add-on", MB_OK | MB_ICONINFORMATION);
         } else if (id == DISPID_HTMLDOCUMENTEVENTS2_ONKEYPRESS) {

@@ -1,0 +1,303 @@
+// Dialogs and message boxes the add-on shows, and the on-dialog steps a scenario runs in
+// them: each dialog the host sees on its thread gets the steps queued for its caption.
+#include "host.h"
+
+#include <cstring>
+
+namespace qvhost {
+
+namespace {
+
+const DWORD kDialogPatienceMs = 3000;
+
+BOOL CALLBACK CollectDialogs(HWND hwnd, LPARAM lp) {
+    char cls[16] = {};
+    GetClassNameA(hwnd, cls, sizeof(cls));
+    if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+    return TRUE;
+}
+
+std::string WindowText(HWND hwnd) {
+    char text[4096] = {};
+    GetWindowTextA(hwnd, text, sizeof(text));
+    return text;
+}
+
+} // namespace
+
+void CALLBACK DialogTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+    Host::Get().OnDialogTimer();
+}
+
+void Host::OnDialogTimer() {
+    static bool busy = false;
+    if (busy)
+        return;
+    busy = true;
+    std::vector<HWND> open;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&open));
+    for (HWND hwnd : open) {
+        SeenDialog* seen = nullptr;
+        for (SeenDialog& d : dialogs_)
+            if (d.hwnd == hwnd && !d.handled)
+                seen = &d;
+        if (!seen) {
+            SeenDialog d;
+            d.hwnd = hwnd;
+            d.caption = WindowText(hwnd);
+            HWND textControl = GetDlgItem(hwnd, 0xFFFF);
+            if (textControl)
+                d.text = WindowText(textControl);
+            d.seenAt = GetTickCount();
+            dialogs_.push_back(d);
+            seen = &dialogs_.back();
+            std::string shown = seen->text;
+            for (char& c : shown)
+                if (c == '\r' || c == '\n')
+                    c = ' ';
+            Log("dialog \"%s\" shown%s%s", seen->caption.c_str(), shown.empty() ? "" : ": ",
+                shown.c_str());
+        }
+        for (auto it = dialogActions_.begin(); it != dialogActions_.end() && !seen->handled;) {
+            if (it->caption != seen->caption) {
+                ++it;
+                continue;
+            }
+            DialogAction a = *it;
+            it = dialogActions_.erase(it);
+            std::size_t index = static_cast<std::size_t>(seen - dialogs_.data());
+            dialog_ = hwnd;
+            a.step->run(*this, a.words);
+            dialog_ = nullptr;
+            seen = &dialogs_[index]; // a step may have let another dialog be seen meanwhile
+            if (a.step->flags & kEndsDialogTurn)
+                seen->handled = true;
+        }
+        if (!seen->handled && GetTickCount() - seen->seenAt > kDialogPatienceMs) {
+            Fail("dialog \"%s\" was not expected by the scenario; closing it",
+                 seen->caption.c_str());
+            seen->handled = true;
+            PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(hwnd, WM_COMMAND, IDNO, 0);
+            PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+        }
+    }
+    busy = false;
+}
+
+// ---- Commands --------------------------------------------------------------------------
+
+namespace {
+
+// The on-dialog steps run when their dialog is up (Host::dialog_); words are
+// on-dialog CAPTION STEP ARGS..., so the control number is words[3].
+const std::string& Caption(const Words& a) {
+    return a[1];
+}
+
+int ControlId(const Words& a) {
+    long id = 0;
+    ParseLong(a[3], id);
+    return static_cast<int>(id);
+}
+
+// The control the step names, or nullptr after failing the scenario.
+HWND StepControl(Host& h, const Words& a) {
+    HWND control = GetDlgItem(h.dialog_, ControlId(a));
+    if (!control)
+        h.Fail("dialog \"%s\" has no control %d", Caption(a).c_str(), ControlId(a));
+    return control;
+}
+
+bool SetText(Host& h, const Words& a) {
+    h.Log("dialog \"%s\": control %d set to \"%s\"", Caption(a).c_str(), ControlId(a),
+          a[4].c_str());
+    if (!SetDlgItemTextA(h.dialog_, ControlId(a), a[4].c_str()))
+        h.Fail("dialog \"%s\" has no control %d", Caption(a).c_str(), ControlId(a));
+    return true;
+}
+
+bool ExpectText(Host& h, const Words& a) {
+    char text[4096] = {};
+    GetDlgItemTextA(h.dialog_, ControlId(a), text, sizeof(text));
+    if (a[4] != text)
+        h.Fail("dialog \"%s\" control %d shows \"%s\", expected \"%s\"", Caption(a).c_str(),
+               ControlId(a), text, a[4].c_str());
+    return true;
+}
+
+// click ID and answer yes|no|ok|cancel: the button's command goes to the dialog, which then
+// closes; the dialog's turn is over.
+bool ClickButton(Host& h, const Words& a) {
+    h.Log("dialog \"%s\": click %d", Caption(a).c_str(), ControlId(a));
+    PostMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(ControlId(a), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(h.dialog_, ControlId(a))));
+    return true;
+}
+
+bool Answer(Host& h, const Words& a) {
+    std::string answer = ToLower(a[3]);
+    int id = answer == "yes" ? IDYES : answer == "no" ? IDNO : answer == "ok" ? IDOK : IDCANCEL;
+    h.Log("dialog \"%s\": answer %s", Caption(a).c_str(), answer.c_str());
+    PostMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(h.dialog_, id)));
+    return true;
+}
+
+bool Press(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    // As the mouse does: a radio button or check box changes its check, then the dialog
+    // hears of the click.
+    h.Log("dialog \"%s\": press %d", Caption(a).c_str(), ControlId(a));
+    SendMessageW(control, BM_CLICK, 0, 0);
+    return true;
+}
+
+bool TypeText(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    // One character at a time, as the keyboard delivers them to the focused control.
+    h.Log("dialog \"%s\": type \"%s\" into control %d", Caption(a).c_str(), a[4].c_str(),
+          ControlId(a));
+    for (char c : a[4])
+        SendMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 0);
+    return true;
+}
+
+bool Select(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    long index = 0;
+    ParseLong(a[4], index);
+    h.Log("dialog \"%s\": select entry %ld of control %d", Caption(a).c_str(), index, ControlId(a));
+    if (SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0) == CB_ERR) {
+        h.Fail("dialog \"%s\" control %d has no entry %ld", Caption(a).c_str(), ControlId(a),
+               index);
+        return true;
+    }
+    // A pick from the dropped list: the selection changes, then the pick is confirmed.
+    SendMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(control));
+    SendMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(control));
+    return true;
+}
+
+bool ExpectRegistryInDialog(Host& h, const Words& a) {
+    h.CheckRegistry(a[3], a[4], a[5]);
+    return true;
+}
+
+// expect-check ID checked|unchecked|indeterminate: the check of a check box or radio button.
+bool ExpectCheck(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    LRESULT state = SendMessageW(control, BM_GETCHECK, 0, 0);
+    const char* now = state == BST_CHECKED         ? "checked"
+                      : state == BST_INDETERMINATE ? "indeterminate"
+                                                   : "unchecked";
+    if (ToLower(a[4]) != now)
+        h.Fail("dialog \"%s\" control %d is %s, expected %s", Caption(a).c_str(), ControlId(a), now,
+               ToLower(a[4]).c_str());
+    return true;
+}
+
+// expect-visible ID / expect-hidden ID: the control's own visibility (its WS_VISIBLE style),
+// whatever its dialog's.
+bool ExpectControlVisible(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    bool visible = (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible != (a[2] == "expect-visible"))
+        h.Fail("dialog \"%s\" control %d is %s", Caption(a).c_str(), ControlId(a),
+               visible ? "visible" : "hidden");
+    return true;
+}
+
+// expect-mask ID CHAR: the character an edit control shows for each typed one; `none` for
+// an edit that shows what is typed, a number (decimal or 0x..) for any character.
+bool ExpectMask(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    WCHAR mask = static_cast<WCHAR>(SendMessageW(control, EM_GETPASSWORDCHAR, 0, 0));
+    long want = 0;
+    const std::string& w = a[4];
+    if (ToLower(w) == "none")
+        want = 0;
+    else if (w.size() == 1)
+        want = Widen(w).empty() ? 0 : Widen(w)[0];
+    else if (!ParseLong(w, want)) {
+        h.Fail("dialog \"%s\": expect-mask takes a character, none or a number, not %s",
+               Caption(a).c_str(), w.c_str());
+        return true;
+    }
+    if (static_cast<long>(mask) != want)
+        h.Fail("dialog \"%s\" control %d masks with 0x%04x, expected 0x%04lx", Caption(a).c_str(),
+               ControlId(a), static_cast<unsigned>(mask), want);
+    return true;
+}
+
+bool ExpectDialog(Host& h, const Words& a) {
+    bool withText = a.size() == 4;
+    for (const SeenDialog& d : h.dialogs_)
+        if (d.caption == a[2] && (!withText || d.text.find(a[3]) != std::string::npos))
+            return true;
+    h.Fail("expected a dialog \"%s\"%s%s", a[2].c_str(), withText ? " saying " : "",
+           withText ? a[3].c_str() : "");
+    return true;
+}
+
+bool ExpectDialogCount(Host& h, const Words& a) {
+    long number = 0;
+    ParseLong(a[2], number);
+    if (static_cast<long>(h.dialogs_.size()) != number)
+        h.Fail("expected %ld dialogs so far, %u were shown", number,
+               static_cast<unsigned>(h.dialogs_.size()));
+    return true;
+}
+
+bool ExpectNoDialog(Host& h, const Words& a) {
+    for (std::size_t i = h.dialogsMark_; i < h.dialogs_.size(); ++i)
+        if (a.size() == 2 || h.dialogs_[i].caption == a[2]) {
+            h.Fail("expected no dialog, \"%s\" was shown", h.dialogs_[i].caption.c_str());
+            return true;
+        }
+    return true;
+}
+
+const unsigned kStep = kDialogStep;
+const unsigned kLastStep = kDialogStep | kEndsDialogTurn;
+
+const CommandRow kRows[] = {
+    {"on-dialog CAPTION set", "ID TEXT", kStep, SetText},
+    {"on-dialog CAPTION expect-text", "ID TEXT", kStep, ExpectText},
+    {"on-dialog CAPTION click", "ID", kLastStep, ClickButton},
+    {"on-dialog CAPTION answer", "yes|no|ok|cancel", kLastStep, Answer},
+    {"on-dialog CAPTION press", "ID", kStep, Press},
+    {"on-dialog CAPTION type", "ID TEXT", kStep, TypeText},
+    {"on-dialog CAPTION select", "ID INDEX", kStep, Select},
+    {"on-dialog CAPTION expect-registry", "KEY NAME VALUE", kStep, ExpectRegistryInDialog},
+    {"on-dialog CAPTION expect-check", "ID checked|unchecked|indeterminate", kStep, ExpectCheck},
+    {"on-dialog CAPTION expect-visible", "ID", kStep, ExpectControlVisible},
+    {"on-dialog CAPTION expect-hidden", "ID", kStep, ExpectControlVisible},
+    {"on-dialog CAPTION expect-mask", "ID CHAR", kStep, ExpectMask},
+    {"expect dialog", "CAPTION [TEXT]", kAnytime, ExpectDialog},
+    {"expect dialogs", "N", kAnytime, ExpectDialogCount},
+    {"expect no-dialog", "[CAPTION]", kAnytime, ExpectNoDialog},
+};
+
+} // namespace
+
+CommandTable DialogCommands() {
+    return TableOf(kRows);
+}
+
+} // namespace qvhost
