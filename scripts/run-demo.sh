@@ -26,6 +26,8 @@ echo "Search help installed at C:\\Program Files\\Quorvane\\Sorvelin.exe in the 
 echo
 echo "Registering Quorvane.dll (regsvr32) makes the browser load it in every window:"
 "$run" regsvr32 /s "Z:$root/dist/Quorvane.dll" </dev/null
+# The white list server: the popup blocker asks it, and the options sheet reads and stores it.
+sh "$root/scripts/register-tolbrane.sh" "$run" "$root/dist/Tolbrane.dll"
 "$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects' /s </dev/null | tr -d '\r' | sed '/^$/d; s/^/  /'
 
 # A browsing session: the browser host with Quorvane.dll as its browser helper object.
