@@ -35,6 +35,7 @@
 #define IDC_NOTES 283
 #define IDC_NOTES_CLOSE 282
 #define IDC_HELP_LINK 265
+#define IDC_SHARED_NAME_WARNING 301
 
 // Controls of the password-mode explanation.
 #define IDC_SHOW_AGAIN 285
@@ -50,3 +51,4 @@
 #define IDS_FULL_SITE_PREFIX 1207
 #define IDS_TYPING_WARNING 1208
 #define IDS_TYPING_WARNING_TITLE 1209
+#define IDS_SHARED_BASE_SUFFIX 1210

@@ -7,6 +7,7 @@
 #include "product.h"
 #include "regvalue.h"
 #include "resourcemodule.h"
+#include "sharedsitename.h"
 #include "sitepassword.h"
 #include "sitesettings.h"
 
@@ -38,6 +39,8 @@ struct SitePasswordDialogState {
     char notes[kNotesMaxChars + 2] = {};
     // Commands are acted on once the stored choices have been shown.
     bool ready = false;
+    // The base site name is shared by unrelated sites (a public suffix, a numeric address).
+    bool sharedBase = false;
 };
 
 SitePasswordDialogState* StateOf(HWND dialog) {
@@ -69,11 +72,14 @@ void Recompute(HWND dialog, SitePasswordDialogState& state) {
     InvalidateRect(GetDlgItem(dialog, IDC_SITE_PASSWORD), nullptr, TRUE);
 }
 
-void SetSiteNameLabel(HWND dialog, int id, UINT prefixId, const char* name) {
-    char label[kTextBufferSize + 16] = {};
+void SetSiteNameLabel(HWND dialog, int id, UINT prefixId, const char* name, UINT suffixId = 0) {
+    char label[kTextBufferSize + 64] = {};
     LoadStringA(ResourceModule(), prefixId, label, sizeof label);
     AppendText(label, sizeof label, name);
     AppendText(label, sizeof label, ")");
+    char suffix[64] = {};
+    if (suffixId && LoadStringA(ResourceModule(), suffixId, suffix, sizeof suffix) > 0)
+        AppendText(label, sizeof label, suffix);
     SetDlgItemTextA(dialog, id, label);
 }
 
@@ -94,6 +100,9 @@ void SelectSiteName(HWND dialog, SitePasswordDialogState& state, DWORD selection
 void ShowSiteSettings(HWND dialog, bool show) {
     for (int id : kSiteSettingsControls)
         ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
+    const SitePasswordDialogState* state = StateOf(dialog);
+    ShowWindow(GetDlgItem(dialog, IDC_SHARED_NAME_WARNING),
+               show && state && state->sharedBase ? SW_SHOW : SW_HIDE);
     ShowWindow(GetDlgItem(dialog, IDC_NOTES), show ? SW_HIDE : SW_SHOW);
     ShowWindow(GetDlgItem(dialog, IDC_NOTES_CLOSE), show ? SW_HIDE : SW_SHOW);
 }
@@ -116,15 +125,24 @@ void Open(HWND dialog, SitePasswordDialogState& state) {
     SendDlgItemMessageW(dialog, IDC_ANY_SITE_NAME, EM_LIMITTEXT, kTextMaxChars, 0);
     SendDlgItemMessageW(dialog, IDC_NOTES, EM_LIMITTEXT, kNotesMaxChars, 0);
 
+    // A site whose base site name is shared says so; one that has never had a site name
+    // chosen starts with its full name. A stored choice is always kept.
+    state.sharedBase = IsBaseSiteNameShared(host);
+    DWORD defaultSelection = kDefaultHostNameSelection;
+    if (state.sharedBase && !SiteValueExists(host, kHostNameSelectionValue))
+        defaultSelection = kFullSiteName;
+    ShowWindow(GetDlgItem(dialog, IDC_SHARED_NAME_WARNING), state.sharedBase ? SW_SHOW : SW_HIDE);
+
     // Site names, with the any site name as stored.
     FormSiteNames(host, &state.names);
-    SetSiteNameLabel(dialog, IDC_BASE_SITE, IDS_BASE_SITE_PREFIX, state.names.base);
+    SetSiteNameLabel(dialog, IDC_BASE_SITE, IDS_BASE_SITE_PREFIX, state.names.base,
+                     state.sharedBase ? IDS_SHARED_BASE_SUFFIX : 0);
     SetSiteNameLabel(dialog, IDC_FULL_SITE, IDS_FULL_SITE_PREFIX, state.names.full);
     SetDlgItemTextA(dialog, IDC_ANY_SITE_NAME, state.names.any);
 
     // The selection; a stored value outside 0 to 2 checks nothing and uses the any name.
-    DWORD selection = kDefaultHostNameSelection;
-    ReadSiteDword(host, kHostNameSelectionValue, kDefaultHostNameSelection, &selection);
+    DWORD selection = defaultSelection;
+    ReadSiteDword(host, kHostNameSelectionValue, defaultSelection, &selection);
     CheckDlgButton(dialog, IDC_BASE_SITE, selection == kBaseSiteName ? BST_CHECKED : 0);
     CheckDlgButton(dialog, IDC_FULL_SITE, selection == kFullSiteName ? BST_CHECKED : 0);
     CheckDlgButton(dialog, IDC_ANY_SITE, selection == kAnySiteName ? BST_CHECKED : 0);

@@ -1,5 +1,6 @@
 #include "sitesettings.h"
 
+#include "handles.h"
 #include "regvalue.h"
 
 #include <objbase.h>
@@ -18,6 +19,17 @@ bool WriteSiteDword(const char* host, const char* valueName, DWORD value) {
     char key[kTextBufferSize + 64];
     return SiteKeyPath(host, key, sizeof key) &&
            WriteRegDword(HKEY_CURRENT_USER, key, valueName, value);
+}
+
+bool SiteValueExists(const char* host, const char* valueName) {
+    char key[kTextBufferSize + 64];
+    if (!SiteKeyPath(host, key, sizeof key))
+        return false;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return false;
+    UniqueHkey owner(opened);
+    return RegQueryValueExA(opened, valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool ReadSiteString(const char* host, const char* valueName, const char* defaultText, char* out,

@@ -29,6 +29,9 @@ constexpr std::size_t kNotesBufferSize = 4095;
 bool ReadSiteDword(const char* host, const char* valueName, DWORD defaultValue, DWORD* out);
 bool WriteSiteDword(const char* host, const char* valueName, DWORD value);
 
+// True when the site key holds `valueName` (of any type); nothing is created.
+bool SiteValueExists(const char* host, const char* valueName);
+
 // A REG_SZ value of the site key into `out` (truncated to `outSize`), read with its default.
 bool ReadSiteString(const char* host, const char* valueName, const char* defaultText, char* out,
                     std::size_t outSize);

@@ -18,16 +18,22 @@ for site in https://login.shop.example.com/account mail.example.com www.example.
     done
 done
 
-# The search help program, where the add-on starts it from.
+echo
+echo "A base site name that unrelated sites share (shop.example.co.uk gives co.uk): qvpass"
+echo "prints the add-on's password and warns; the dialog starts such a new site on its full name."
+printf 'correct horse battery staple\n' | "$run" "$root/dist/qvpass.exe" shop.example.co.uk 2>&1 | tr -d '\r' | sed 's/^/  /'
+
+# The setup program, silently: files into C:\Program Files\Quorvane, both libraries
+# registered, an entry in Add/Remove Programs.
+echo
+echo "Installing with the setup program (QuorvaneProSetup.exe /S):"
+"$run" "Z:$root/dist/QuorvaneProSetup.exe" /S </dev/null
 prefix=$(sed -n 's/^export WINEPREFIX="\(.*\)"$/\1/p' "$run")
-install -D -m 755 "$root/dist/Sorvelin.exe" "$prefix/drive_c/Program Files/Quorvane/Sorvelin.exe"
+ls -l "$prefix/drive_c/Program Files/Quorvane" | sed '1d; s/^/  /'
+"$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane Pro' </dev/null |
+    tr -d '\r' | sed '/^$/d; s/^/  /'
 echo
-echo "Search help installed at C:\\Program Files\\Quorvane\\Sorvelin.exe in the Wine prefix"
-echo
-echo "Registering Quorvane.dll (regsvr32) makes the browser load it in every window:"
-"$run" regsvr32 /s "Z:$root/dist/Quorvane.dll" </dev/null
-# The white list server: the popup blocker asks it, and the options sheet reads and stores it.
-sh "$root/scripts/register-tolbrane.sh" "$run" "$root/dist/Tolbrane.dll"
+echo "Registration makes the browser load Quorvane.dll in every window:"
 "$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects' /s </dev/null | tr -d '\r' | sed '/^$/d; s/^/  /'
 
 # A browsing session: the browser host with Quorvane.dll as its browser helper object.

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 
+#include "qvinstall.h"
+
 namespace qv {
 
-// Where the reminder program is installed; it is started from here and nowhere else.
-constexpr char kReminderProgramPath[] = "C:\\Program Files\\Quorvane\\Sorvelin.exe";
+// Where the setup program installs the reminder program; it is started from here and
+// nowhere else.
+constexpr char kReminderProgramPath[] = QV_INSTALL_FOLDER "\\Sorvelin.exe";
 
 // Starts the reminder program, at most once an hour, when `url` (ANSI) is on one of the
 // search engines' domains, unless the user turned the reminder off ("ShowSorvelin" = 0).

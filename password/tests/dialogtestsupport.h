@@ -61,7 +61,8 @@ inline std::wstring ScreenshotPath(const wchar_t* name) {
 // The site keys the dialog tests use and the product value they change. Only these are
 // removed, so tests of other folders that keep values in the product key are left alone.
 inline void ClearTestSettings() {
-    for (const char* host : {"shop.example.com", "Mail.Example.COM", "example.com"})
+    for (const char* host : {"shop.example.com", "Mail.Example.COM", "example.com",
+                             "shop.example.co.uk", "www.example.com"})
         RegDeleteTreeA(HKEY_CURRENT_USER, SiteKey(host).c_str());
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kProductKey, kShowEncryptionWarningValue);
 }

@@ -70,6 +70,47 @@ TEST_F(SitePasswordDialogTest, FirstOpeningStoresDefaultsAndConfirmsTheLiveSiteP
     EXPECT_EQ(0, WatchState().transmitNoticePending);
 }
 
+// shop.example.co.uk has the base site name co.uk, which every site under co.uk shares.
+TEST_F(SitePasswordDialogTest, SharedBaseSiteNameIsShownAndANewSiteStartsWithItsFullName) {
+    const char* host = "shop.example.co.uk";
+    const std::string key = SiteKey(host);
+    bool confirmed = RunSitePasswordDialog(host, [&](HWND dialog) {
+        EXPECT_EQ("Base (co.uk) - shared by other sites", Text(dialog, IDC_BASE_SITE));
+        EXPECT_TRUE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
+        EXPECT_TRUE(IsChecked(dialog, IDC_FULL_SITE));
+        EXPECT_FALSE(IsChecked(dialog, IDC_BASE_SITE));
+        EXPECT_EQ(1u, StoredDword(key, "HostNameSelection"));
+        SetText(dialog, IDC_PERSONAL_PASSWORD, "secret");
+        EXPECT_EQ(Derived(Max, "secret", "shop.example.co.uk"), Text(dialog, IDC_SITE_PASSWORD));
+        // The notes take the warning's place too, and give it back.
+        ClickImage(dialog, IDC_NOTES_OPEN);
+        EXPECT_FALSE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
+        ClickImage(dialog, IDC_NOTES_CLOSE);
+        EXPECT_TRUE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
+        Click(dialog, IDC_SITE_MODE);
+        EXPECT_TRUE(
+            SaveWindowPicture(dialog, ScreenshotPath(L"site-password-shared-name.png").c_str()));
+        Click(dialog, IDOK);
+    });
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(Derived(Max, "secret", "shop.example.co.uk"), WatchState().chosenPassword);
+
+    // A base selection the user made before is kept, warning and all; an ordinary site
+    // shows no warning.
+    ASSERT_TRUE(WriteSiteDword(host, "HostNameSelection", 0));
+    RunSitePasswordDialog(host, [&](HWND dialog) {
+        EXPECT_TRUE(IsChecked(dialog, IDC_BASE_SITE));
+        EXPECT_TRUE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(0u, StoredDword(key, "HostNameSelection"));
+    RunSitePasswordDialog("www.example.com", [&](HWND dialog) {
+        EXPECT_FALSE(IsShown(dialog, IDC_SHARED_NAME_WARNING));
+        EXPECT_TRUE(IsChecked(dialog, IDC_BASE_SITE));
+        Click(dialog, IDOK);
+    });
+}
+
 TEST_F(SitePasswordDialogTest, SiteNameAndTypeChangeTheSitePasswordAtOnce) {
     const char* host = "Mail.Example.COM";
     const std::string key = SiteKey(host);
