@@ -7,6 +7,7 @@
 #include "resourcemodule.h"
 #include "settingsstore.h"
 #include "textbuf.h"
+#include "textconv.h"
 #include "whitelistclient.h"
 
 #include <commctrl.h>
@@ -30,19 +31,6 @@ struct BstrDeleter {
     void operator()(OLECHAR* text) const { SysFreeString(text); }
 };
 using UniqueBstr = std::unique_ptr<OLECHAR, BstrDeleter>;
-
-std::string Narrow(const wchar_t* text) {
-    std::string out;
-    if (!text)
-        return out;
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return out;
-    out.resize(static_cast<std::size_t>(length));
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], length, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(length - 1));
-    return out;
-}
 
 // Owns the options mutex from the moment it was obtained until the sheet is gone.
 class OptionsMutexOwner {
@@ -192,11 +180,11 @@ void ShowComErrorMessage(HRESULT hr) {
     if (GetErrorInfo(0, &info) == S_OK && info) {
         BSTR text = nullptr;
         if (SUCCEEDED(info->GetSource(&text)))
-            source = Narrow(text);
+            BstrToAnsi(text, source);
         SysFreeString(text);
         text = nullptr;
         if (SUCCEEDED(info->GetDescription(&text)))
-            description = Narrow(text);
+            BstrToAnsi(text, description);
         SysFreeString(text);
     }
     char system[512] = {};
