@@ -98,6 +98,10 @@ public:
     // ISupportErrorInfo
     IFACEMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override;
 
+    // Opens the options sheet at page `startPage` (0 General to 5 About); returns when it
+    // has closed and, after OK, everything was stored.
+    void ShowOptions(int startPage);
+
     HANDLE dataMutex() const { return shared.dataMutex.get(); }
     HANDLE optionsMutex() const { return shared.optionsMutex.get(); }
 

@@ -146,7 +146,7 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
 }
 
 std::vector<CommandTable> AllCommands() {
-    return {RunnerCommands(), WindowCommands(),   PageCommands(),
+    return {RunnerCommands(), WindowCommands(),   PageCommands(), MenuCommands(),
             DialogCommands(), RegistryCommands(), CheckCommands()};
 }
 

@@ -9,3 +9,13 @@
 #define IDS_ERROR_LOADING_SETTINGS 521
 #define IDS_INVALID_MODULE_FILENAME 522
 #define IDS_ERROR_CREATING_KEY 523
+
+// The context menu's submenu, its title and its commands.
+#define IDR_CONTEXT_MENU 222
+#define IDS_CONTEXT_MENU_TITLE 105
+#define ID_CTX_ENABLE 207
+#define ID_CTX_ABOUT 210
+#define ID_CTX_OPTIONS 219
+#define ID_CTX_WHITE_LIST 225
+#define ID_CTX_HISTORY 226
+#define ID_CTX_HIDE_ANIMATIONS 227

@@ -1,7 +1,10 @@
 // CPub inside the browser host, in this process, so the scenarios can read its flags.
+#include "contextmenu.h"
 #include "host.h"
 #include "pub.h"
 #include "resourcemodule.h"
+#include "settingsstore.h"
+#include "toolsmenu.h"
 #include "windowtable.h"
 
 #include <gtest/gtest.h>
@@ -283,4 +286,96 @@ TEST(PubInterfaces, ErrorInfoOnlyForIPubAndScriptErrorsAnswered) {
     IDispatch* external = reinterpret_cast<IDispatch*>(1);
     EXPECT_EQ(ui->GetExternal(&external), S_FALSE);
     EXPECT_EQ(external, nullptr);
+}
+
+// The menu's commands for the options sheet and the animation hiding, watched through the
+// transcript: each asks for its own page or flags.
+TEST_F(PubInHost, ContextMenuCommandsAskForTheirPageOrFlags) {
+    ContextMenuActions saved = MenuActions();
+    MenuActions().showOptions = [](CPub&, int page) {
+        qvhost::Host::Get().Log("ShowOptions(%d)", page);
+    };
+    MenuActions().hideAnimations = [](CPub&, int flags) {
+        qvhost::Host::Get().Log("HideAnimations(%d)", flags);
+    };
+    Settings().addToContextMenu = 1;
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+on-menu choose "Hide Animated Images"
+right-click #pic 1
+expect log "HideAnimations(3)"
+on-menu choose Options
+right-click #pic 1
+expect log "ShowOptions(0)"
+on-menu choose "White List"
+right-click #pic 1
+expect log "ShowOptions(3)"
+on-menu choose History
+right-click #pic 1
+expect log "ShowOptions(4)"
+on-menu choose About
+right-click #pic 1
+expect log "ShowOptions(5)"
+on-menu choose 2137
+right-click #link 5
+expect log "document window: WM_COMMAND 2137"
+expect opened http://flags.example.com/next
+)SCN";
+    EXPECT_TRUE(Run(scenario.c_str()));
+    MenuActions() = saved;
+}
+
+// The Tools-menu object answers as a menu-less dual interface, keeps no site, and does
+// nothing when its site leads to no page.
+TEST(ToolsMenu, AnswersWithoutMembersAndIgnoresAnUnusableSite) {
+    PrepareProcess();
+    ComPtr<IOleCommandTarget> menu;
+    ASSERT_HRESULT_SUCCEEDED(CToolsMenu::CreateInstance(IID_PPV_ARGS(&menu)));
+    ComPtr<IUnknown> unknown;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&unknown));
+    ComPtr<IObjectWithSite> objectWithSite;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&objectWithSite));
+    EXPECT_EQ(unknown.Get(), static_cast<IUnknown*>(objectWithSite.Get()));
+
+    // A site without any service: nothing found, nothing to run.
+    EXPECT_EQ(objectWithSite->SetSite(menu.Get()), S_OK);
+    EXPECT_EQ(objectWithSite->SetSite(nullptr), S_OK);
+    void* site = reinterpret_cast<void*>(1);
+    EXPECT_EQ(objectWithSite->GetSite(IID_IUnknown, &site), E_FAIL);
+    EXPECT_EQ(site, nullptr);
+    EXPECT_EQ(objectWithSite->GetSite(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(menu->Exec(nullptr, 0, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(menu->QueryStatus(nullptr, 0, nullptr, nullptr), S_OK);
+
+    ComPtr<IDispatch> dispatch;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&dispatch));
+    UINT count = 0;
+    EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(dispatch->GetTypeInfoCount(nullptr), E_POINTER);
+    ComPtr<ITypeInfo> info;
+    EXPECT_EQ(dispatch->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX);
+    OLECHAR nameText[] = L"EditOptions";
+    LPOLESTR names[] = {nameText};
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    VARIANT arg, result;
+    VariantInit(&arg);
+    V_VT(&result) = VT_I4;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0}, one = {&arg, nullptr, 1, 0};
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, &result, nullptr, nullptr),
+              DISP_E_BADVARTYPE);
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &one, &result, nullptr, nullptr),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(V_VT(&result), VT_EMPTY);
+
+    ComPtr<IProvideClassInfo> classInfo;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&classInfo));
+    ASSERT_HRESULT_SUCCEEDED(classInfo->GetClassInfo(&info));
+    TYPEATTR* attr = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(attr->guid, CLSID_ToolsMenu));
+    info->ReleaseTypeAttr(attr);
 }
