@@ -473,7 +473,7 @@ bool OnMenu(Host&, const Words& a) {
 }
 
 const CommandRow kRows[] = {
-    {"right-click", "SELECTOR KIND [no-window|fail-27|fail-53]", kNeedsWindow, RightClick},
+    {"right-click", "SELECTOR CONTEXT [no-window|fail-27|fail-53]", kNeedsWindow, RightClick},
     {"on-menu choose", "ITEM", kAnytime, OnMenu},
     {"on-menu dismiss", "", kAnytime, OnMenu},
     {"on-menu expect-check", "ITEM checked|unchecked", kAnytime, OnMenu},
