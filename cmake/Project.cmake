@@ -67,9 +67,10 @@ function(qv_add_test)
     endif()
 endfunction()
 
-# qv_add_fuzzer(NAME name SOURCES ... LIBS ...): a libFuzzer target, run as a bounded test.
+# qv_add_fuzzer(NAME name SOURCES ... LIBS ... [SEEDS dir]): a libFuzzer target, run as a
+# bounded test; the files of SEEDS (read only) start its corpus.
 function(qv_add_fuzzer)
-    cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;LIBS" ${ARGN})
     if(QV_WIN32 OR NOT QV_FUZZ)
         return()
     endif()
@@ -80,7 +81,7 @@ function(qv_add_fuzzer)
     set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${F_NAME})
     file(MAKE_DIRECTORY ${corpus})
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} -max_total_time=${QV_FUZZ_SECONDS}
-                                    -max_len=8192 -print_final_stats=0 ${corpus})
+                                    -max_len=8192 -print_final_stats=0 ${corpus} ${F_SEEDS})
     set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
 endfunction()
 

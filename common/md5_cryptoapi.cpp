@@ -1,25 +1,48 @@
+#include "md5_cryptoapi.h"
+
 #include "md5digest.h"
 
-#include <windows.h>
-#include <wincrypt.h>
+#include "textbuf.h"
+
+#include <atomic>
 
 namespace qv {
 namespace {
 
-// The verify-only context needs no key container; it is acquired once per process
-// because acquiring it is far slower than hashing a few hundred bytes.
+std::atomic<CryptoProviderAcquirer> g_acquire{nullptr};
+std::atomic<HCRYPTPROV> g_provider{0};
+
+// The verify-only context needs no key container; it is kept once acquired because
+// acquiring it is far slower than hashing a few hundred bytes. A failed acquisition is not
+// kept: the next digest tries again, so one passing failure does not disable every later
+// site password of the process.
 HCRYPTPROV Provider() {
-    static HCRYPTPROV provider = [] {
-        HCRYPTPROV p = 0;
-        if (!CryptAcquireContextW(&p, nullptr, nullptr, PROV_RSA_FULL,
-                                  CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
-            p = 0;
-        return p;
-    }();
-    return provider;
+    HCRYPTPROV provider = g_provider.load(std::memory_order_acquire);
+    if (provider)
+        return provider;
+    CryptoProviderAcquirer acquire = g_acquire.load();
+    if (!acquire)
+        acquire = CryptAcquireContextW;
+    HCRYPTPROV fresh = 0;
+    if (!acquire(&fresh, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT) ||
+        !fresh)
+        return 0;
+    // Another thread may have acquired one meanwhile: keep the first, release ours.
+    if (!g_provider.compare_exchange_strong(provider, fresh, std::memory_order_acq_rel)) {
+        CryptReleaseContext(fresh, 0);
+        return provider;
+    }
+    return fresh;
 }
 
 } // namespace
+
+void SetCryptoProviderAcquirer(CryptoProviderAcquirer acquire) {
+    g_acquire.store(acquire);
+    HCRYPTPROV old = g_provider.exchange(0);
+    if (old)
+        CryptReleaseContext(old, 0);
+}
 
 bool Md5(const void* data, std::size_t size, std::uint8_t (&digest)[kMd5Size]) {
     HCRYPTPROV provider = Provider();
@@ -37,6 +60,7 @@ bool Md5(const void* data, std::size_t size, std::uint8_t (&digest)[kMd5Size]) {
         for (std::size_t i = 0; i < kMd5Size; ++i)
             digest[i] = out[i];
     }
+    SecureWipe(out, sizeof out); // a digest of the personal password derives every site's
     return ok;
 }
 

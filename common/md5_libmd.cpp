@@ -1,5 +1,7 @@
 #include "md5digest.h"
 
+#include "textbuf.h"
+
 #include <md5.h>
 
 namespace qv {
@@ -9,6 +11,7 @@ bool Md5(const void* data, std::size_t size, std::uint8_t (&digest)[kMd5Size]) {
     MD5Init(&ctx);
     MD5Update(&ctx, static_cast<const std::uint8_t*>(data), size);
     MD5Final(digest, &ctx);
+    SecureWipe(&ctx, sizeof ctx); // the last block of the input may be a password
     return true;
 }
 

@@ -23,13 +23,12 @@ bool CreateKey(HKEY root, const char* subKey, REGSAM access, UniqueHkey& key, bo
 }
 
 // Length in bytes of the data of a REG_MULTI_SZ text: up to and including the final pair
-// of NUL bytes.
+// of NUL bytes. An empty list is its one NUL byte; nothing after it belongs to the text.
 DWORD MultiStringSize(const char* text) {
     const char* p = text;
     while (*p)
         p += std::strlen(p) + 1;
-    DWORD size = static_cast<DWORD>(p - text) + 1;
-    return size < 2 ? 2 : size;
+    return static_cast<DWORD>(p - text) + 1;
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace qv {
 bool ReadRegString(HKEY root, const char* subKey, const char* valueName, char** out, bool create);
 
 // Sets a REG_SZ (text and its terminator) or REG_MULTI_SZ (up to and including the final
-// pair of NUL bytes) value, creating the key when missing.
+// pair of NUL bytes; an empty list is its one NUL byte) value, creating the key when missing.
 bool WriteRegString(HKEY root, const char* subKey, const char* valueName, const char* text,
                     DWORD type);
 

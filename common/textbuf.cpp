@@ -59,4 +59,11 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
     return true;
 }
 
+void SecureWipe(void* data, std::size_t size) {
+    // Stores through a volatile pointer must all happen, even into memory never read again.
+    volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
+
 } // namespace qv

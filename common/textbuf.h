@@ -22,6 +22,10 @@ bool CopyText(char* dst, std::size_t dstSize, const char* src,
 // Appends `src` to the terminated text in `dst`, truncating; true when all of it fitted.
 bool AppendText(char* dst, std::size_t dstSize, const char* src);
 
+// Overwrites `size` bytes with zeros in a way the compiler cannot drop as a dead store: for
+// secrets whose buffer is about to be freed or left.
+void SecureWipe(void* data, std::size_t size);
+
 // Lower-cases A to Z only, in place.
 void LowerAscii(char* text);
 

@@ -2,27 +2,13 @@
 // registry entries; adding a class is adding a row.
 #pragma once
 
-#include <windows.h>
+#include "comserver.h"
 
-#include <cstddef>
+// The LIBID of the type library, which also names the module's AppID key.
+#define QV_QUORVANE_LIBID L"{90A52F08-64AC-4DC6-9D7D-4516670275D3}"
 
 namespace qv {
 
-struct ClassEntry {
-    const CLSID* clsid;
-    // The CLSID as written to the registry (its letter case is kept as it stands).
-    const char* clsidText;
-    const char* progId;
-    const char* versionIndependentProgId;
-    const char* friendlyName;
-    // Makes a new object and queries it for riid.
-    HRESULT (*createInstance)(REFIID riid, void** out);
-};
-
-extern const ClassEntry kClassTable[];
-extern const std::size_t kClassCount;
-
-// The LIBID of the type library, which also names the module's AppID.
-extern const char kLibIdText[];
+extern const ComServer kQuorvaneServer;
 
 } // namespace qv

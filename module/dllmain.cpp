@@ -1,9 +1,9 @@
-// Quorvane.dll: the module entry points. The class objects come from the class table, the
-// registry entries from the registration tables.
-#include "classfactory.h"
-#include "comobject.h"
+// Quorvane.dll: the module entry points over the class table and the registration table.
+#include "classtable.h"
+#include "comserver.h"
 #include "historyregion.h"
 #include "registration.h"
+#include "registrytable.h"
 #include "resourcemodule.h"
 
 #include <windows.h>
@@ -35,33 +35,36 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         DisableThreadLibraryCalls(instance);
         if (!qv::OpenHistoryBuffer())
             return FALSE;
-        if (!qv::InitializeClassObjects()) {
+        if (!qv::AttachComServer(qv::kQuorvaneServer)) {
             qv::CloseHistoryBuffer();
             return FALSE;
         }
     } else if (reason == DLL_PROCESS_DETACH) {
         qv::CloseHistoryBuffer();
-        // At process end other libraries may be gone already: leave COM objects alone then.
-        if (!reserved) {
-            qv::ReleaseClassObjects();
-            qv::ReleaseTypeLibrary();
-        }
+        qv::DetachComServer(reserved != nullptr);
     }
     return TRUE;
 }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
-    return qv::GetClassObject(clsid, riid, out);
+    return qv::GetClassObject(qv::kQuorvaneServer, clsid, riid, out);
 }
 
 STDAPI DllCanUnloadNow() {
-    return qv::ModuleLockCount() == 0 ? S_OK : S_FALSE;
+    return qv::CanUnloadNow();
 }
 
 STDAPI DllRegisterServer() {
-    return qv::RegisterServer();
+    HRESULT hr = qv::RegisterClasses(qv::kQuorvaneServer);
+    return FAILED(hr) ? hr : qv::WriteRegistryEntries(qv::kModuleEntries, qv::kModuleEntryCount);
 }
 
 STDAPI DllUnregisterServer() {
-    return qv::UnregisterServer();
+    HRESULT hr = qv::UnregisterClasses(qv::kQuorvaneServer);
+    if (FAILED(hr))
+        return hr;
+    // The module's own entries go as far as they can: the uninstall page opens regardless.
+    qv::RemoveRegistryEntries(qv::kModuleEntries, qv::kModuleEntryCount);
+    qv::OpenUninstallPage();
+    return S_OK;
 }

@@ -7,6 +7,7 @@
 #include "resourcemodule.h"
 #include "sitesettings.h"
 #include "textbuf.h"
+#include "textconv.h"
 #include "url.h"
 
 #include <mshtml.h>
@@ -30,19 +31,21 @@ constexpr DISPID kOnDoubleClick = -601;
 constexpr DISPID kOnClick = -600;
 constexpr DISPID kOnMouseDown = -605;
 
-// A page's wide text as a bounded ANSI copy (system code page).
+// A page's wide text as a bounded ANSI copy (the conversion code page).
 void ToAnsi(const wchar_t* text, UINT length, char* out, std::size_t outSize) {
     out[0] = '\0';
     if (!text || length == 0)
         return;
-    const int needed = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
-                                           nullptr, nullptr);
+    const int needed = WideCharToMultiByte(ConversionCodePage(), 0, text, static_cast<int>(length),
+                                           nullptr, 0, nullptr, nullptr);
     if (needed <= 0)
         return;
     std::string ansi(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &ansi[0], needed, nullptr,
-                        nullptr);
+    WideCharToMultiByte(ConversionCodePage(), 0, text, static_cast<int>(length), &ansi[0], needed,
+                        nullptr, nullptr);
     CopyText(out, outSize, ansi.c_str(), ansi.size());
+    // The text may be a field's value: nothing of it stays behind in freed memory.
+    SecureWipe(&ansi[0], ansi.size());
 }
 
 class Bstr {
@@ -60,13 +63,13 @@ private:
 };
 
 Bstr* FromAnsi(const char* text, Bstr* out) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    const int length = MultiByteToWideChar(ConversionCodePage(), 0, text, -1, nullptr, 0);
     if (length <= 0)
         return nullptr;
     *out->Receive() = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
     if (!out->Get())
         return nullptr;
-    MultiByteToWideChar(CP_ACP, 0, text, -1, out->Get(), length);
+    MultiByteToWideChar(ConversionCodePage(), 0, text, -1, out->Get(), length);
     return out;
 }
 
@@ -94,8 +97,10 @@ public:
             V_VT(&value) != VT_EMPTY)
             hr = VariantChangeType(&value, &value, 0, VT_BSTR);
         const bool found = SUCCEEDED(hr) && V_VT(&value) == VT_BSTR;
-        if (found)
+        if (found) {
             ToAnsi(V_BSTR(&value), SysStringLen(V_BSTR(&value)), out, outSize);
+            SecureWipe(V_BSTR(&value), SysStringByteLen(V_BSTR(&value)));
+        }
         VariantClear(&value);
         return found;
     }
@@ -109,7 +114,10 @@ public:
         VariantInit(&value);
         V_VT(&value) = VT_BSTR;
         V_BSTR(&value) = wide.Get(); // still owned by `wide`
-        return SUCCEEDED(element_->setAttribute(name.Get(), value, 0));
+        const bool set = SUCCEEDED(element_->setAttribute(name.Get(), value, 0));
+        // The page holds its own copy; ours of the password goes before it is freed.
+        SecureWipe(wide.Get(), wide.Length() * sizeof(wchar_t));
+        return set;
     }
 
     bool SiteHost(char* out, std::size_t outSize) override {
@@ -121,16 +129,17 @@ public:
         Bstr url;
         if (FAILED(html->get_URL(url.Receive())) || !url.Get())
             return false;
-        const int needed = WideCharToMultiByte(CP_ACP, 0, url.Get(), static_cast<int>(url.Length()),
-                                               nullptr, 0, nullptr, nullptr);
+        const int needed =
+            WideCharToMultiByte(ConversionCodePage(), 0, url.Get(), static_cast<int>(url.Length()),
+                                nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
-            return false;
+            return url.Length() == 0; // a document without an address has no host
         std::string ansi(static_cast<std::size_t>(needed), '\0');
-        WideCharToMultiByte(CP_ACP, 0, url.Get(), static_cast<int>(url.Length()), &ansi[0], needed,
-                            nullptr, nullptr);
+        WideCharToMultiByte(ConversionCodePage(), 0, url.Get(), static_cast<int>(url.Length()),
+                            &ansi[0], needed, nullptr, nullptr);
+        // Empty for a page without a host (a local file, a blank page) or with a refused one.
         SiteHostOfUrl(ansi, out, outSize);
-        // A page without a host (a local file, a blank page) is not handled.
-        return out[0] != '\0';
+        return true;
     }
 
     std::unique_ptr<WatchedElement> Parent() override {

@@ -26,6 +26,9 @@ struct PasswordWatchState {
     char chosenPassword[kTextBufferSize] = {};
 };
 
+// Clears chosenPassword once it has been put into a field (or was not wanted).
+void WipeChosenPassword(PasswordWatchState& state);
+
 // The one instance of the process.
 PasswordWatchState& WatchState();
 

@@ -46,14 +46,24 @@ void ResetPrompted(PasswordWatchState& state) {
     CopyText(state.lastPromptedFieldName, sizeof state.lastPromptedFieldName, kNoFieldMarker);
 }
 
+// A page without a site host (a local file, a blank page, an address whose host is refused)
+// cannot be keyed: it counts as an unprotected site with the defaults, nothing is read from
+// or written to the registry for it, and no site password dialog opens, since no site name
+// can be formed. The typing warning and the transmit notice still guard it.
 void NoteUnprotectedTyping(PasswordWatchState& state, const char* host, WatcherActions& actions) {
-    state.transmitNoticePending = actions.ReadProtected(host) != 1 ? 1 : 0;
+    const std::uint32_t isProtected = host[0] ? actions.ReadProtected(host) : 0;
+    state.transmitNoticePending = isProtected != 1 ? 1 : 0;
+}
+
+bool OpenDialog(const char* host, WatcherActions& actions) {
+    return host[0] != '\0' && actions.OpenSitePasswordDialog(host);
 }
 
 void OpenAndFill(PasswordWatchState& state, WatchedElement& element, const char* host,
                  WatcherActions& actions) {
-    if (actions.OpenSitePasswordDialog(host))
+    if (OpenDialog(host, actions))
         element.SetValue(state.chosenPassword);
+    WipeChosenPassword(state);
 }
 
 } // namespace
@@ -73,7 +83,9 @@ void OnFieldFocus(PasswordWatchState& state, WatchedElement& element, WatcherAct
     }
     char value[kTextBufferSize] = {};
     element.Attribute("value", value, sizeof value);
-    if (value[0] != '\0') {
+    const bool filled = value[0] != '\0';
+    SecureWipe(value, sizeof value); // it may be a password
+    if (filled) {
         ResetPrompted(state);
         return;
     }
@@ -107,7 +119,8 @@ bool OnFieldKeyPress(PasswordWatchState& state, WatchedElement& element, long ke
     state.autoOpenAllowed = false;
     bool cancel = false;
     if (actions.ConfirmTypingWarning())
-        cancel = actions.OpenSitePasswordDialog(host);
+        cancel = OpenDialog(host, actions);
+    WipeChosenPassword(state);
     state.autoOpenAllowed = true;
     state.warningArmed = false;
     return cancel;

@@ -23,7 +23,8 @@ public:
     virtual bool Attribute(const char* name, char* out, std::size_t outSize) = 0;
     // Sets the "value" attribute.
     virtual bool SetValue(const char* value) = 0;
-    // The host of the owning document's address; false when there is no document.
+    // The host of the owning document's address, empty when the address has none; false when
+    // there is no document.
     virtual bool SiteHost(char* out, std::size_t outSize) = 0;
     // The parent element, or null at the top.
     virtual std::unique_ptr<WatchedElement> Parent() = 0;

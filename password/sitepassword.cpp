@@ -1,6 +1,7 @@
 #include "sitepassword.h"
 
 #include "md5digest.h"
+#include "textbuf.h"
 
 #include <cstring>
 
@@ -77,19 +78,27 @@ bool DeriveSitePasswordWithTable(const char* table, std::size_t tableLength, std
     if (capacity < 17 || !table || tableLength != kCharacterTableLength)
         return false;
 
-    std::uint8_t dp[kMd5Size], dn[kMd5Size], f[kMd5Size];
-    char hp[33], hn[33], combined[65];
-    if (!Md5(personalPassword, std::strlen(personalPassword), dp) ||
-        !Md5(siteName, std::strlen(siteName), dn))
+    // Everything derived from the personal password is enough to derive every site password:
+    // it is wiped before the function returns, whatever the outcome.
+    struct Secrets {
+        std::uint8_t dp[kMd5Size], dn[kMd5Size], f[kMd5Size];
+        char hp[33], hn[33], combined[65];
+        std::uint64_t words[2];
+        ~Secrets() { SecureWipe(this, sizeof *this); }
+    } x;
+    if (!Md5(personalPassword, std::strlen(personalPassword), x.dp) ||
+        !Md5(siteName, std::strlen(siteName), x.dn))
         return false;
-    std::size_t np = DigestHalvesHex(dp, hp);
-    std::size_t nn = DigestHalvesHex(dn, hn);
-    std::memcpy(combined, hp, np);
-    std::memcpy(combined + np, hn, nn);
+    std::size_t np = DigestHalvesHex(x.dp, x.hp);
+    std::size_t nn = DigestHalvesHex(x.dn, x.hn);
+    std::memcpy(x.combined, x.hp, np);
+    std::memcpy(x.combined + np, x.hn, nn);
     std::size_t n = np + nn;
-    if (!Md5(combined, n, f))
+    if (!Md5(x.combined, n, x.f))
         return false;
-    const std::uint64_t words[2] = {LittleEndian64(f), LittleEndian64(f + 8)};
+    x.words[0] = LittleEndian64(x.f);
+    x.words[1] = LittleEndian64(x.f + 8);
+    const std::uint64_t* words = x.words;
 
     const Selection* list = type == Standard ? kStandard : type == Super ? kSuper : kMax;
     const std::size_t length = SitePasswordLength(type);

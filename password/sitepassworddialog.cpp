@@ -59,14 +59,46 @@ void RepaintHint(HWND dialog) {
     }
 }
 
+// Reads a password field as ANSI text. The field's own wide text is read and converted here,
+// in buffers that are wiped, so no conversion of the system's keeps a copy.
+void ReadSecretField(HWND dialog, int id, char* out, std::size_t outSize) {
+    wchar_t wide[kTextBufferSize];
+    const int length = GetDlgItemTextW(dialog, id, wide, kTextBufferSize);
+    out[0] = '\0';
+    char ansi[kTextBufferSize * 2];
+    const int size = length > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, length, ansi, sizeof ansi,
+                                                      nullptr, nullptr)
+                                : 0;
+    if (size > 0)
+        CopyText(out, outSize, ansi, static_cast<std::size_t>(size));
+    SecureWipe(wide, sizeof wide);
+    SecureWipe(ansi, sizeof ansi);
+}
+
+// Empties a password field so that its text does not outlive the dialog: the text is first
+// overwritten in place by as many blanks, then removed.
+void ClearSecretField(HWND dialog, int id) {
+    HWND field = GetDlgItem(dialog, id);
+    wchar_t blanks[kTextBufferSize];
+    int length = GetWindowTextLengthW(field);
+    if (length >= static_cast<int>(kTextBufferSize))
+        length = static_cast<int>(kTextBufferSize) - 1;
+    for (int i = 0; i < length; ++i)
+        blanks[i] = L' ';
+    blanks[length] = L'\0';
+    SetWindowTextW(field, blanks);
+    SetWindowTextW(field, L"");
+    SendMessageW(field, EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
 // Derives the site password from the personal password in the field, and wipes the copy
 // of the personal password at once.
 void Recompute(HWND dialog, SitePasswordDialogState& state) {
     char personal[kTextBufferSize];
-    GetDlgItemTextA(dialog, IDC_PERSONAL_PASSWORD, personal, sizeof personal);
+    ReadSecretField(dialog, IDC_PERSONAL_PASSWORD, personal, sizeof personal);
     DeriveSitePassword(state.type, personal, state.currentSiteName, state.sitePassword,
                        sizeof state.sitePassword);
-    SecureZeroMemory(personal, sizeof personal);
+    SecureWipe(personal, sizeof personal);
     CopyText(WatchState().chosenPassword, sizeof WatchState().chosenPassword, state.sitePassword);
     SetDlgItemTextA(dialog, IDC_SITE_PASSWORD, state.sitePassword);
     InvalidateRect(GetDlgItem(dialog, IDC_SITE_PASSWORD), nullptr, TRUE);
@@ -165,6 +197,8 @@ void Open(HWND dialog, SitePasswordDialogState& state) {
         SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(state.type), 0);
 
     state.ready = true;
+    // Explicit: the version-6 edit control's own default mask is a black circle.
+    SetMask(dialog, IDC_PERSONAL_PASSWORD, '*');
     SetMask(dialog, IDC_SITE_PASSWORD, 'S');
     Recompute(dialog, state);
 
@@ -189,7 +223,7 @@ void Open(HWND dialog, SitePasswordDialogState& state) {
 void Confirm(HWND dialog, SitePasswordDialogState& state) {
     PasswordWatchState& watch = WatchState();
     const char* host = state.host;
-    GetDlgItemTextA(dialog, IDC_SITE_PASSWORD, watch.chosenPassword, sizeof watch.chosenPassword);
+    ReadSecretField(dialog, IDC_SITE_PASSWORD, watch.chosenPassword, sizeof watch.chosenPassword);
     WriteSiteDword(host, kAlgorithmValue, static_cast<DWORD>(state.type));
     if (IsChecked(dialog, IDC_SITE_MODE)) {
         if (state.type > None) {
@@ -198,7 +232,7 @@ void Confirm(HWND dialog, SitePasswordDialogState& state) {
         }
         WriteSiteDword(host, kUseSibepValue, 1);
     } else {
-        GetDlgItemTextA(dialog, IDC_PERSONAL_PASSWORD, watch.chosenPassword,
+        ReadSecretField(dialog, IDC_PERSONAL_PASSWORD, watch.chosenPassword,
                         sizeof watch.chosenPassword);
         WriteSiteDword(host, kUseSibepValue, 0);
     }
@@ -207,6 +241,9 @@ void Confirm(HWND dialog, SitePasswordDialogState& state) {
     GetDlgItemTextA(dialog, IDC_ANY_SITE_NAME, state.names.any, sizeof state.names.any);
     WriteSiteString(host, kAnySiteNameValue, state.names.any);
     WriteSiteDword(host, kAlgorithmValue, static_cast<DWORD>(state.type));
+    state.ready = false; // clearing the fields must not recompute ChosenPassword
+    ClearSecretField(dialog, IDC_PERSONAL_PASSWORD);
+    ClearSecretField(dialog, IDC_SITE_PASSWORD);
     EndDialog(dialog, 1);
 }
 
@@ -314,7 +351,7 @@ bool SitePasswordDialog(HWND owner, const char* siteHost) {
     const INT_PTR result =
         DialogBoxParamW(ResourceModule(), MAKEINTRESOURCEW(IDD_SITE_PASSWORD), owner,
                         SitePasswordDialogProc, reinterpret_cast<LPARAM>(&state));
-    SecureZeroMemory(state.sitePassword, sizeof state.sitePassword);
+    SecureWipe(state.sitePassword, sizeof state.sitePassword);
     return result == 1;
 }
 

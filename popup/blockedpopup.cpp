@@ -8,6 +8,7 @@
 #include "resourcemodule.h"
 #include "settingsstore.h"
 #include "textbuf.h"
+#include "textconv.h"
 
 #include <mmsystem.h>
 #include <oleauto.h>
@@ -18,27 +19,27 @@
 namespace qv {
 namespace {
 
+BeepCall g_beep = Beep;
+PlaySoundCall g_playSound = PlaySoundA;
+
 bool IsLeadByte(unsigned char byte) {
-    return IsDBCSLeadByteEx(CP_THREAD_ACP, byte) != FALSE;
+    return IsDBCSLeadByteEx(ConversionCodePage(), byte) != FALSE;
 }
 
 // The address as a history line: ANSI text followed by "\n". Empty when it cannot be
 // converted.
 std::string HistoryLine(const wchar_t* url) {
     std::string line;
-    int length = WideCharToMultiByte(CP_THREAD_ACP, 0, url, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return line;
-    line.resize(static_cast<std::size_t>(length));
-    if (!WideCharToMultiByte(CP_THREAD_ACP, 0, url, -1, &line[0], length, nullptr, nullptr))
+    if (FAILED(WideToAnsi(url, line)) || line.empty())
         return std::string();
-    line.back() = '\n'; // replaces the converted terminator
+    line += '\n';
     return line;
 }
 
 void ShowStatusText(IHTMLWindow2* window) {
     wchar_t wide[sizeof kBlockedStatusText] = {};
-    MultiByteToWideChar(CP_ACP, 0, kBlockedStatusText, -1, wide, sizeof kBlockedStatusText);
+    MultiByteToWideChar(ConversionCodePage(), 0, kBlockedStatusText, -1, wide,
+                        sizeof kBlockedStatusText);
     BSTR text = SysAllocString(wide);
     if (!text)
         return;
@@ -48,19 +49,24 @@ void ShowStatusText(IHTMLWindow2* window) {
 
 } // namespace
 
+void SetNotificationSoundCalls(BeepCall beep, PlaySoundCall playSound) {
+    g_beep = beep ? beep : Beep;
+    g_playSound = playSound ? playSound : PlaySoundA;
+}
+
 void NotifyBlocked(const SharedSettings& settings, IHTMLWindow2* topWindow) {
     BlockNotification plan = PlanBlockNotification(settings, topWindow != nullptr);
     if (plan.beep)
-        Beep(250, 100);
+        g_beep(250, 100);
     HMODULE module = ResourceModule();
     if (module) {
         if (plan.sound == BlockSound::File) {
             // The record is shared memory: copy the name bounded and terminated.
             char soundFile[kSoundFileSize] = {};
             CopyText(soundFile, sizeof soundFile, settings.soundFile, kSoundFileSize);
-            PlaySoundA(soundFile, module, SND_FILENAME | SND_ASYNC);
+            g_playSound(soundFile, module, SND_FILENAME | SND_ASYNC);
         } else if (plan.sound == BlockSound::BuiltIn) {
-            PlaySoundA(QV_POPUP_SOUND_NAME, module, SND_RESOURCE | SND_ASYNC);
+            g_playSound(QV_POPUP_SOUND_NAME, module, SND_RESOURCE | SND_ASYNC);
         }
     }
     if (plan.statusText)

@@ -17,6 +17,12 @@ constexpr const char kBlockedStatusText[] =
 // notification options in `settings` ask. Failures of the sound or the status are ignored.
 void NotifyBlocked(const SharedSettings& settings, IHTMLWindow2* topWindow);
 
+// The beep and sound calls NotifyBlocked makes, replaceable so tests can observe them; null
+// restores the system's Beep and PlaySoundA.
+using BeepCall = BOOL(WINAPI*)(DWORD frequency, DWORD durationMs);
+using PlaySoundCall = BOOL(WINAPI*)(LPCSTR sound, HMODULE module, DWORD flags);
+void SetNotificationSoundCalls(BeepCall beep, PlaySoundCall playSound);
+
 // Counts the blocked popup in both counters at once; then, holding `dataMutex` (at most
 // 1000 ms; not obtained: nothing more), stores "BlockedTotal" and, with the history enabled,
 // appends `url` (the opener's address; null: nothing) to the history once.

@@ -3,6 +3,7 @@
 #include "blockedpopup.h"
 #include "popuprules.h"
 #include "settingsstore.h"
+#include "textconv.h"
 #include "whitelistclient.h"
 
 #include <oleauto.h>
@@ -20,13 +21,8 @@ using UniqueBstr = std::unique_ptr<OLECHAR, BstrDeleter>;
 
 std::string ToAnsi(const wchar_t* text) {
     std::string out;
-    int length = WideCharToMultiByte(CP_THREAD_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1)
-        return out;
-    out.resize(static_cast<std::size_t>(length));
-    if (!WideCharToMultiByte(CP_THREAD_ACP, 0, text, -1, &out[0], length, nullptr, nullptr))
-        return std::string();
-    out.pop_back(); // the converted terminator
+    if (FAILED(WideToAnsi(text, out)))
+        out.clear();
     return out;
 }
 

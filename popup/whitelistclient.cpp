@@ -1,6 +1,7 @@
 #include "whitelistclient.h"
 
 #include "handles.h"
+#include "textconv.h"
 
 #include <oleauto.h>
 #include <wrl/client.h>
@@ -17,13 +18,10 @@ using UniqueBstr = std::unique_ptr<OLECHAR, BstrDeleter>;
 
 // Addresses of any length: sized by the conversion itself, no fixed buffer.
 UniqueBstr ToBstr(const char* text) {
-    int length = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0)
+    BSTR wide = nullptr;
+    if (FAILED(AnsiToBstr(text, &wide)))
         return nullptr;
-    UniqueBstr wide(SysAllocStringLen(nullptr, static_cast<UINT>(length - 1)));
-    if (wide && !MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.get(), length))
-        wide.reset();
-    return wide;
+    return UniqueBstr(wide);
 }
 
 } // namespace

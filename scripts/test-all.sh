@@ -25,5 +25,8 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build/native" -j "$jobs" --o
 
 echo "== Windows build and tests under Wine"
 "$root/scripts/build-win32.sh"
+# Start the prefix's wineserver and services once before tests run in parallel: the first
+# programs of a cold prefix otherwise race its start-up and can hang at exit.
+"$root/build/win32/wine-run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 # Wine waits on an inherited standard input that never closes: give tests none.
 ctest --test-dir "$root/build/win32" -j "$jobs" --output-on-failure </dev/null

@@ -1,4 +1,4 @@
-# Tolbrane.dll: the white list server with its own module layer and type library.
+# Tolbrane.dll: the white list server, its type library and its tables over the COM layer.
 set(QV_WINE_IDL_DIR /usr/include/wine/wine/windows CACHE PATH
     "oaidl.idl and the other IDL files widl imports (libwine-dev)")
 set(QV_WINE_TLB_DIR /usr/lib/i386-linux-gnu/wine/i386-windows CACHE PATH
@@ -26,12 +26,11 @@ add_library(qv_tolbrane_uuid STATIC ${_gen}/Tolbrane_i.c)
 target_include_directories(qv_tolbrane_uuid PUBLIC ${_gen})
 add_dependencies(qv_tolbrane_uuid tolbrane_idl)
 
-add_library(tolbrane SHARED module.cpp classfactory.cpp whitelistobject.cpp registrar.cpp
-                            Tolbrane.rc Tolbrane.def)
+add_library(tolbrane SHARED dllmain.cpp whitelistobject.cpp Tolbrane.rc Tolbrane.def)
 set_target_properties(tolbrane PROPERTIES OUTPUT_NAME Tolbrane PREFIX "")
 target_include_directories(tolbrane PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${_gen}
                                             ${QV_RC_INCLUDES})
-target_link_libraries(tolbrane PRIVATE qv_whitelist qv_tolbrane_uuid qv_common ole32 oleaut32
+target_link_libraries(tolbrane PRIVATE qv_whitelist qv_tolbrane_uuid qv_comserver qv_common ole32 oleaut32
                                        uuid advapi32)
 target_link_options(tolbrane PRIVATE -Wl,--enable-stdcall-fixup)
 add_dependencies(tolbrane tolbrane_idl)

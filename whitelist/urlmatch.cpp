@@ -3,12 +3,25 @@
 #include "url.h"
 
 #include <cstring>
+#include <string>
 
 namespace qv {
 namespace {
 
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
+
+// The component limits of a match, on the decoded parts. The port plays no part: the
+// entries have none to compare. User information with a second "@" or a password without a
+// user name is malformed.
+bool WithinMatchLimits(const UrlParts& parts) {
+    return parts.scheme.size() <= kUrlSchemeMax && PercentDecodedSize(parts.user) <= kUrlUserMax &&
+           PercentDecodedSize(parts.password) <= kUrlPasswordMax &&
+           PercentDecodedSize(parts.path) <= kUrlPathMax &&
+           PercentDecodedSize(parts.extra) <= kUrlExtraMax &&
+           parts.userInfo.find('@') == std::string_view::npos &&
+           !(parts.user.empty() && !parts.password.empty());
+}
 
 } // namespace
 
@@ -17,37 +30,36 @@ bool IsUrlCovered(const EntrySet& entries, std::string_view text, std::size_t* l
         *lookups = 0;
     // The scheme does not take part in the match: text before "http://" (or "https://")
     // is dropped, and bare host names get "http://" in front.
-    bool prefixHttp = false;
+    std::string prefixed;
     std::size_t at = text.find(kHttp);
     if (at == std::string_view::npos)
         at = text.find(kHttps);
-    if (at != std::string_view::npos)
+    if (at != std::string_view::npos) {
         text.remove_prefix(at);
-    else
-        prefixHttp = true;
-
-    // The decoded address never grows; anything that does not fit the decode buffer fails.
-    char decoded[kDecodedUrlMax];
-    std::size_t room = sizeof decoded;
-    char* out = decoded;
-    if (prefixHttp) {
-        std::memcpy(decoded, kHttp.data(), kHttp.size());
-        out += kHttp.size();
-        room -= kHttp.size();
+    } else {
+        if (PercentDecodedSize(text) + kHttp.size() >= kDecodedUrlMax)
+            return false;
+        prefixed.reserve(kHttp.size() + text.size());
+        prefixed.append(kHttp).append(text);
+        text = prefixed;
     }
-    if (!PercentDecodeStrict(text, out, room))
-        return false;
 
-    // A decoded zero byte ends the address, as it ends a C string.
+    // The address is split first and each part decoded on its own, so no escape can move
+    // the host's boundary; the limits apply to the decoded parts.
     UrlParts parts;
-    if (!SplitUrl(std::string_view(decoded), parts))
+    if (PercentDecodedSize(text) >= kDecodedUrlMax || !SplitUrl(text, parts) ||
+        !WithinMatchLimits(parts))
         return false;
 
     char key[kUrlHostMax + kUrlPathMax + 1];
-    std::size_t keyLength = parts.host.copy(key, parts.host.size());
-    if (parts.path != "/")
-        keyLength += parts.path.copy(key + keyLength, parts.path.size());
-    key[keyLength] = '\0';
+    if (!DecodeHost(parts.host, key, kUrlHostMax + 1))
+        return false;
+    std::size_t keyLength = std::strlen(key);
+    if (!PercentDecode(parts.path, key + keyLength, sizeof key - keyLength))
+        return false;
+    // A path of only "/" adds nothing; a decoded zero byte ends the key, as it ends a C string.
+    if (std::strcmp(key + keyLength, "/") == 0)
+        key[keyLength] = '\0';
 
     for (;;) {
         if (lookups)

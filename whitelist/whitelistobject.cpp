@@ -1,7 +1,7 @@
 #include "whitelistobject.h"
 
+#include "comobject.h"
 #include "listfile_win.h"
-#include "module.h"
 #include "textconv_win.h"
 #include "urlmatch.h"
 
@@ -23,7 +23,7 @@ namespace qv::tolbrane {
 // makes a fresh object that reads the file again.
 class CRunningEntry final : public IUnknown {
 public:
-    explicit CRunningEntry(IUnknown* target) : target_(target) { LockModule(); }
+    explicit CRunningEntry(IUnknown* target) : target_(target) { ModuleLock(); }
     CRunningEntry(const CRunningEntry&) = delete;
     CRunningEntry& operator=(const CRunningEntry&) = delete;
 
@@ -50,7 +50,7 @@ public:
     void Detach() { target_ = nullptr; }
 
 private:
-    ~CRunningEntry() { UnlockModule(); }
+    ~CRunningEntry() { ModuleUnlock(); }
     LONG refs_ = 1;
     IUnknown* target_; // not counted: the target owns this entry
 };
@@ -119,25 +119,25 @@ HRESULT ListElements(const VARIANT& list, std::vector<std::string>& out) {
 } // namespace
 
 CWhiteList::CWhiteList() : entries_(ProcessTextRules()) {
-    LockModule();
+    ModuleLock();
 }
 
 CWhiteList::~CWhiteList() {
     Revoke();
-    UnlockModule();
+    ModuleUnlock();
 }
 
 IFACEMETHODIMP CWhiteList::QueryInterface(REFIID riid, void** ppv) {
-    static const QiEntry table[] = {
-        {&IID_IWhiteList, QiOffset<IWhiteList, CWhiteList>()},
-        {&IID_IDispatch, QiOffset<IWhiteList, CWhiteList>()},
-        {&IID_IPersistFile, QiOffset<IPersistFile, CWhiteList>()},
-        {&IID_IPersist, QiOffset<IPersistFile, CWhiteList>()},
-        {&IID_IProvideClassInfo, QiOffset<IProvideClassInfo, CWhiteList>()},
-        {&IID_ISupportErrorInfo, QiOffset<ISupportErrorInfo, CWhiteList>()},
-        {nullptr, 0},
+    static const InterfaceEntry table[] = {
+        QV_INTERFACE_ENTRY(CWhiteList, IWhiteList),
+        QV_INTERFACE_ENTRY_VIA(CWhiteList, IDispatch, IWhiteList),
+        QV_INTERFACE_ENTRY(CWhiteList, IPersistFile),
+        QV_INTERFACE_ENTRY_VIA(CWhiteList, IPersist, IPersistFile),
+        QV_INTERFACE_ENTRY(CWhiteList, IProvideClassInfo),
+        QV_INTERFACE_ENTRY(CWhiteList, ISupportErrorInfo),
+        QV_INTERFACE_TABLE_END,
     };
-    return QueryFromTable(this, table, riid, ppv);
+    return QueryInterfaceFromTable(this, table, riid, ppv);
 }
 
 IFACEMETHODIMP_(ULONG) CWhiteList::AddRef() {
@@ -157,7 +157,7 @@ IFACEMETHODIMP CWhiteList::GetTypeInfoCount(UINT* count) {
     if (!count)
         return E_POINTER;
     ComPtr<ITypeInfo> info;
-    *count = SUCCEEDED(WhiteListInterfaceInfo(&info)) ? 1 : 0;
+    *count = SUCCEEDED(GetTypeInfoOf(IID_IWhiteList, &info)) ? 1 : 0;
     return S_OK;
 }
 
@@ -167,7 +167,7 @@ IFACEMETHODIMP CWhiteList::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
     *info = nullptr;
     if (index != 0)
         return DISP_E_BADINDEX;
-    return WhiteListInterfaceInfo(info);
+    return GetTypeInfoOf(IID_IWhiteList, info);
 }
 
 IFACEMETHODIMP CWhiteList::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
@@ -499,7 +499,7 @@ void CWhiteList::Revoke() {
 // --- IProvideClassInfo, ISupportErrorInfo
 
 IFACEMETHODIMP CWhiteList::GetClassInfo(ITypeInfo** info) {
-    return RegisteredClassInfo(info);
+    return GetRegisteredTypeInfoOf(CLSID_CWhiteList, info);
 }
 
 IFACEMETHODIMP CWhiteList::InterfaceSupportsErrorInfo(REFIID riid) {

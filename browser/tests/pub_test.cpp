@@ -6,6 +6,7 @@
 #include "resourcemodule.h"
 #include "settingsstore.h"
 #include "toolsmenu.h"
+#include "windoweventhandler.h"
 #include "windowtable.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,46 @@ TEST(PubWithoutBrowser, OnQuitUnregistersNothing) {
     pub.Reset();
     EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "the final release removes the hook";
     notBrowser.Reset();
+    EXPECT_EQ(ModuleLockCount(), 0);
+}
+
+TEST(WindowEventHandler, InvokeChecksItsArgumentsAndLeavesEveryEventUnhandled) {
+    PrepareProcess();
+    ComPtr<IWindowEventHandler> handler;
+    ASSERT_HRESULT_SUCCEEDED(CWindowEventHandler::CreateInstance(
+        IID_IWindowEventHandler, reinterpret_cast<void**>(handler.GetAddressOf())));
+    long unloadSeen = 0;
+    static_cast<CWindowEventHandler*>(handler.Get())->SetUnloadFlag(&unloadSeen);
+    ComPtr<IDispatch> sink;
+    ASSERT_HRESULT_SUCCEEDED(handler.As(&sink));
+
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    struct {
+        DISPID id;
+        DISPPARAMS* params;
+        VARIANT* result;
+        HRESULT want;
+        long unloadSeenAfter;
+    } const cases[] = {
+        {1017, nullptr, &result, E_INVALIDARG, 0},
+        {1017, nullptr, nullptr, E_INVALIDARG, 0}, // the arguments are checked first
+        {1017, &none, nullptr, E_POINTER, 0},
+        {1003, &none, &result, DISP_E_MEMBERNOTFOUND, 0}, // onload: only noted as unhandled
+        {1017, &none, &result, DISP_E_MEMBERNOTFOUND, 1}, // onbeforeunload
+        {1017, &none, &result, DISP_E_MEMBERNOTFOUND, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " params " << (c.params != nullptr) << " result "
+                                        << (c.result != nullptr));
+        EXPECT_EQ(c.want, sink->Invoke(c.id, IID_NULL, 0, DISPATCH_METHOD, c.params, c.result,
+                                       nullptr, nullptr));
+        EXPECT_EQ(c.unloadSeenAfter, unloadSeen);
+    }
+    EXPECT_EQ(VT_EMPTY, V_VT(&result));
+    sink.Reset();
+    handler.Reset();
     EXPECT_EQ(ModuleLockCount(), 0);
 }
 

@@ -49,6 +49,20 @@ TEST_F(RegValueTest, DwordOrOnMissingKeyCreatesKeyAndStoresDefault) {
     EXPECT_EQ(7u, out);
 }
 
+TEST_F(RegValueTest, DwordOrOnExistingKeyWithoutTheValueStoresDefault) {
+    Store("Other", REG_DWORD, "\x07\0\0\0", 4);
+    DWORD out = 0;
+    EXPECT_TRUE(ReadRegDwordOr(HKEY_CURRENT_USER, kKey, "Count", &out, 42));
+    EXPECT_EQ(42u, out);
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(Stored("Count", &type, &data));
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type);
+    EXPECT_EQ(std::string("\x2a\0\0\0", 4), data);
+    ASSERT_TRUE(Stored("Other", &type, &data));
+    EXPECT_EQ(std::string("\x07\0\0\0", 4), data);
+}
+
 TEST_F(RegValueTest, DwordReadsUpToFourBytesOfAnyType) {
     Store("Short", REG_BINARY, "\x34\x12", 2);
     Store("Text", REG_SZ, "ab", 3);
@@ -111,6 +125,37 @@ TEST_F(RegValueTest, MultiStringLengthIncludesFinalPair) {
     ASSERT_TRUE(Stored("Multi", &type, &data));
     EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
     EXPECT_EQ(std::string("one\0two\0\0", 9), data);
+}
+
+// An empty multi-string is a single zero byte: nothing after it may be read. The byte sits
+// at the end of a page whose successor cannot be read, so a read past it faults.
+TEST_F(RegValueTest, EmptyMultiStringIsReadNoFurtherThanItsByte) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const DWORD page = info.dwPageSize;
+    auto* base = static_cast<char*>(
+        VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, base);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(base + page, page, PAGE_NOACCESS, &old));
+    char* empty = base + page - 1;
+    *empty = '\0';
+
+    EXPECT_TRUE(WriteRegString(HKEY_CURRENT_USER, kKey, "Multi", empty, REG_MULTI_SZ));
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(Stored("Multi", &type, &data));
+    EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+    EXPECT_EQ(std::string(data.size(), '\0'), data);
+
+    char* out = nullptr;
+    EXPECT_TRUE(ReadRegStringOr(HKEY_CURRENT_USER, kKey, "Missing", &out, empty, REG_MULTI_SZ));
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ('\0', out[0]);
+    CoTaskMemFree(out);
+    ASSERT_TRUE(Stored("Missing", &type, &data));
+    EXPECT_EQ(std::string(data.size(), '\0'), data);
+    VirtualFree(base, 0, MEM_RELEASE);
 }
 
 } // namespace

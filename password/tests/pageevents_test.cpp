@@ -5,10 +5,16 @@
 #include "doceventhandler.h"
 #include "htmlfakes.h"
 #include "password_resource.h"
+#include "textbuf.h"
 
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 using Microsoft::WRL::ComPtr;
 
@@ -229,6 +235,118 @@ TEST_F(PageEventsTest, LoginFlowFillsTheFieldWarnsOnTypingAndNoticesUnprotectedS
     EXPECT_EQ(1, password.writes);
     EXPECT_EQ(1u, shop.refs);
     EXPECT_EQ(1u, password.refs);
+}
+
+// The marker personal password, XOR-ed with kMarkerKey so that this program never holds it
+// in clear outside the needle buffer of the scan.
+constexpr unsigned char kMarkerKey = 0x5a;
+constexpr unsigned char kHiddenMarker[] = {0x0b, 0x2c, 0x6d, 0x77, 0x17, 0x3b, 0x28,
+                                           0x31, 0x3f, 0x28, 0x7b, 0x79, 0x63, 0x6b};
+constexpr std::size_t kMarkerLength = sizeof kHiddenMarker;
+
+wchar_t MarkerChar(std::size_t i) {
+    return static_cast<wchar_t>(kHiddenMarker[i] ^ kMarkerKey);
+}
+
+bool Readable(const MEMORY_BASIC_INFORMATION& region) {
+    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return region.State == MEM_COMMIT && (region.Protect & readable) != 0 &&
+           (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
+}
+
+// Where this process's committed, readable memory (private, mapped and image) holds the
+// marker as ANSI or UTF-16 text. The needle and the scan's copy buffer are left out; every
+// region is read through ReadProcessMemory, so a page that goes away cannot fault the scan.
+std::vector<std::string> FindMarker() {
+    const std::size_t chunkSize = 1 << 20;
+    auto* needles = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    auto* chunk = static_cast<unsigned char*>(
+        VirtualAlloc(nullptr, chunkSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    std::vector<std::string> found;
+    if (!needles || !chunk) {
+        found.push_back("no memory for the scan");
+        return found;
+    }
+    unsigned char* ansi = needles;
+    unsigned char* wide = needles + 64;
+    for (std::size_t i = 0; i < kMarkerLength; ++i) {
+        ansi[i] = static_cast<unsigned char>(MarkerChar(i));
+        wide[2 * i] = ansi[i];
+        wide[2 * i + 1] = 0;
+    }
+    const std::size_t overlap = 2 * kMarkerLength;
+    MEMORY_BASIC_INFORMATION region;
+    for (auto* at = reinterpret_cast<unsigned char*>(0x10000);
+         VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize) {
+        auto* base = static_cast<unsigned char*>(region.BaseAddress);
+        if (!Readable(region) || base == needles || base == chunk ||
+            (region.Type != MEM_PRIVATE && region.Type != MEM_MAPPED && region.Type != MEM_IMAGE))
+            continue;
+        for (std::size_t offset = 0; offset < region.RegionSize; offset += chunkSize - overlap) {
+            const std::size_t size = std::min<std::size_t>(chunkSize, region.RegionSize - offset);
+            SIZE_T read = 0;
+            if (!ReadProcessMemory(GetCurrentProcess(), base + offset, chunk, size, &read))
+                break;
+            for (std::size_t i = 0; i + kMarkerLength <= read; ++i) {
+                const bool isAnsi = std::memcmp(chunk + i, ansi, kMarkerLength) == 0;
+                const bool isWide = i + 2 * kMarkerLength <= read &&
+                                    std::memcmp(chunk + i, wide, 2 * kMarkerLength) == 0;
+                if (isAnsi || isWide) {
+                    char where[96];
+                    std::snprintf(where, sizeof where, "%s at %p (region %p, type %lx)",
+                                  isAnsi ? "ANSI" : "UTF-16", static_cast<void*>(base + offset + i),
+                                  static_cast<void*>(base), region.Type);
+                    found.push_back(where);
+                }
+            }
+            if (offset + size >= region.RegionSize)
+                break;
+        }
+    }
+    SecureWipe(needles, 4096);
+    SecureWipe(chunk, chunkSize);
+    VirtualFree(needles, 0, MEM_RELEASE);
+    VirtualFree(chunk, 0, MEM_RELEASE);
+    return found;
+}
+
+TEST_F(PageEventsTest, PersonalPasswordLeavesNoCopyInMemory) {
+    const char* host = "memory.example.net";
+    RegDeleteTreeA(HKEY_CURRENT_USER, SiteKey(host).c_str());
+    {
+        FakeDocument page(L"http://memory.example.net/login");
+        FakeInput field(&page, {{L"type", L"password"}, {L"name", L"pw"}, {L"value", L""}});
+        // A new site is in personal-password mode: OK puts the personal password itself into
+        // the field. It is typed a character at a time, as a user does.
+        EXPECT_TRUE(FireWatching(
+            L"Quorvane Pro",
+            [](HWND dialog) {
+                HWND edit = GetDlgItem(dialog, IDC_PERSONAL_PASSWORD);
+                for (std::size_t i = 0; i < kMarkerLength; ++i)
+                    SendMessageW(edit, WM_CHAR, MarkerChar(i), 0);
+                Click(dialog, IDOK);
+            },
+            1048, field));
+        std::wstring& value = field.attributes[L"value"];
+        ASSERT_EQ(kMarkerLength, value.size());
+        for (std::size_t i = 0; i < kMarkerLength; ++i)
+            ASSERT_TRUE(value[i] == MarkerChar(i)) << i;
+        // The page is left: its own copy of the field's value goes with it.
+        SecureWipe(&value[0], value.size() * sizeof(wchar_t));
+        field.attributes.clear();
+    }
+    // The next page's password field, filled: focusing it opens nothing.
+    FakeDocument next(L"http://next.example.net/");
+    FakeInput filled(&next, {{L"type", L"password"}, {L"name", L"pw"}, {L"value", L"z"}});
+    EXPECT_FALSE(FireWatching(
+        L"Quorvane Pro", [](HWND) {}, 1048, filled));
+
+    const std::vector<std::string> found = FindMarker();
+    EXPECT_TRUE(found.empty()) << found.size() << " copies, the first " << found.front();
+    RegDeleteTreeA(HKEY_CURRENT_USER, SiteKey(host).c_str());
 }
 
 } // namespace

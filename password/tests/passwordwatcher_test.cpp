@@ -9,10 +9,12 @@
 namespace qv {
 namespace {
 
-// A page element: its tag, attributes, document host (none when empty) and parent.
+// A page element: its tag, attributes, document (and its host, empty for a page without
+// one) and parent.
 struct FakeNode {
     std::string tag;
     std::map<std::string, std::string> attributes;
+    bool document = true;
     std::string host = "shop.example.com";
     FakeNode* parent = nullptr;
     int valueWrites = 0;
@@ -37,7 +39,7 @@ public:
         return true;
     }
     bool SiteHost(char* out, std::size_t outSize) override {
-        if (node_->host.empty())
+        if (!node_->document)
             return false;
         CopyText(out, outSize, node_->host.c_str());
         return true;
@@ -68,9 +70,13 @@ public:
         return answerYes;
     }
     void ShowTransmitNotice() override { ++notices; }
-    std::uint32_t ReadProtected(const char*) override { return protectedValue; }
+    std::uint32_t ReadProtected(const char* siteHost) override {
+        protectedReads.push_back(siteHost);
+        return protectedValue;
+    }
 
     std::vector<std::string> dialogs;
+    std::vector<std::string> protectedReads;
     int warnings = 0;
     int notices = 0;
     bool confirmDialog = true;
@@ -135,7 +141,7 @@ TEST_F(PasswordWatcherTest, OnlyPasswordInputsWithADocumentPrompt) {
     FakeNode div = PasswordField("pw");
     div.tag = "div";
     FakeNode orphan = PasswordField("pw2");
-    orphan.host.clear();
+    orphan.document = false;
     for (FakeNode* node : {&text, &untyped, &div, &orphan})
         Focus(*node);
     EXPECT_TRUE(actions.dialogs.empty());
@@ -237,6 +243,53 @@ TEST_F(PasswordWatcherTest, SubmitShowsTheNoticeOnlyAfterUseOfAnUnprotectedSite)
     Key(field, 'a');
     click(submit);
     EXPECT_EQ(2, actions.notices);
+}
+
+TEST_F(PasswordWatcherTest, PageWithoutSiteHostIsWarnedAsAnUnprotectedSiteButNeverKeyed) {
+    // A local file, a blank page or an address whose host is refused: no site name can be
+    // formed, so no dialog and no registry access, but typing and sending are still guarded.
+    FakeNode field = PasswordField("pw");
+    field.host.clear();
+    FakeNode submit = PasswordField("go", "submit");
+    submit.host.clear();
+    Focus(field);
+    EXPECT_FALSE(Key(field, 'a')); // Yes, but there is no dialog to open
+    EXPECT_FALSE(Key(field, 'b'));
+    EXPECT_EQ(1, actions.warnings);
+    EXPECT_EQ(1, state.transmitNoticePending);
+    FakeElement button(&submit);
+    OnPageClick(state, button, actions);
+    EXPECT_EQ(1, actions.notices);
+    state.transmitNoticePending = 0;
+    FakeElement element(&field);
+    OnFieldDoubleClick(state, element, actions);
+    EXPECT_EQ(1, state.transmitNoticePending);
+    EXPECT_TRUE(actions.dialogs.empty());
+    EXPECT_TRUE(actions.protectedReads.empty());
+    EXPECT_EQ(0, field.valueWrites);
+}
+
+TEST_F(PasswordWatcherTest, ChosenPasswordIsWipedOnceUsed) {
+    auto wiped = [&] {
+        for (char c : state.chosenPassword) {
+            if (c != '\0')
+                return false;
+        }
+        return true;
+    };
+    FakeNode field = PasswordField("pw");
+    Focus(field);
+    EXPECT_EQ("AOp4zGu0Pm4jh6vh", field.attributes["value"]);
+    EXPECT_TRUE(wiped());
+    FakeNode other = PasswordField("pw2");
+    other.attributes["value"] = "x";
+    Focus(other);
+    EXPECT_TRUE(Key(other, 'a')); // Yes and a confirmed dialog
+    EXPECT_TRUE(wiped());
+    FakeElement element(&other);
+    OnFieldDoubleClick(state, element, actions);
+    EXPECT_EQ(3u, actions.dialogs.size());
+    EXPECT_TRUE(wiped());
 }
 
 TEST(MousePressTest, GestureTagsOnTheWayToBodySetTheFlag) {

@@ -68,7 +68,7 @@ TEST(SiteNames, SiteHostOfAddresses) {
     } cases[] = {
         {"http://shop.example.com/login?x=1", "shop.example.com"},
         {"https://user:pw@Mail.Example.COM:8443/", "Mail.Example.COM"},
-        {"http://%45xample.com/", "Example.com"}, // decoded before the host is taken
+        {"http://%45xample.com/", "Example.com"}, // the host is decoded
         {"about:blank", ""},
         {"file:///C:/pages/login.html", ""},
         {"not an address", ""},

@@ -17,7 +17,8 @@ struct Golden {
 // Pinned forever: a change of the character table or of the derivation changes every
 // user's site passwords. Computed independently of this code from the published algorithm.
 const Golden kGolden[] = {
-    // md5("secret") has a half that prints with fewer than 16 hex digits.
+    // md5("secret") read as two little-endian halves: F0E0D0EC9422BE5E and 69EEA6D29076AB8E,
+    // both 16 hex digits (the short half is the "pw6" vector below).
     {"secret",
      "example.com",
      {"secret", "AmNcz2D4", "AHR3zNHw0OmG", "AOp4zGu0Pm4jh6vh", "18748150"}},

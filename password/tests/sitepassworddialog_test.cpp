@@ -2,6 +2,7 @@
 
 #include "password_resource.h"
 
+#include <memory>
 #include <vector>
 
 namespace qv::test {
@@ -12,6 +13,38 @@ using SitePasswordDialogTest = DialogTest;
 char PasswordChar(HWND dialog, int id) {
     return static_cast<char>(SendDlgItemMessageW(dialog, id, EM_GETPASSWORDCHAR, 0, 0));
 }
+
+// Activates, for this thread and this object's lifetime, the version-6 common controls
+// named by the manifest resource 3 of the test program.
+class CommonControls6 {
+public:
+    CommonControls6() {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        ACTCTXW context = {};
+        context.cbSize = sizeof context;
+        context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+        context.lpSource = path;
+        context.lpResourceName = MAKEINTRESOURCEW(3);
+        context.hModule = GetModuleHandleW(nullptr);
+        context_ = CreateActCtxW(&context);
+        if (context_ != INVALID_HANDLE_VALUE && !ActivateActCtx(context_, &cookie_))
+            cookie_ = 0;
+    }
+    ~CommonControls6() {
+        if (cookie_)
+            DeactivateActCtx(0, cookie_);
+        if (context_ != INVALID_HANDLE_VALUE)
+            ReleaseActCtx(context_);
+    }
+    CommonControls6(const CommonControls6&) = delete;
+    CommonControls6& operator=(const CommonControls6&) = delete;
+    bool active() const { return cookie_ != 0; }
+
+private:
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
+};
 
 int ListSelection(HWND dialog) {
     return static_cast<int>(SendDlgItemMessageW(dialog, IDC_ENCRYPTION_TYPE, CB_GETCURSEL, 0, 0));
@@ -206,6 +239,69 @@ TEST_F(SitePasswordDialogTest, PersonalPasswordModeHandsBackThePersonalPassword)
     EXPECT_EQ(1, WatchState().transmitNoticePending);
     EXPECT_EQ("login is my mail address", StoredString(key, "Notes"));
     EXPECT_EQ(host, StoredString(key, "AnySiteName"));
+}
+
+// Windows' version-6 edit control masks a password with a black circle unless told
+// otherwise; Wine's masks with "*" as well. So every password edit gets the black circle as
+// it is created, as on Windows, and the dialog must set its own mask.
+LRESULT CALLBACK GiveNewPasswordEditsTheBlackCircle(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_CREATE && call->lResult == 0) {
+        wchar_t className[16] = {};
+        GetClassNameW(call->hwnd, className, 16);
+        if (lstrcmpiW(className, L"Edit") == 0 &&
+            (GetWindowLongW(call->hwnd, GWL_STYLE) & ES_PASSWORD))
+            SendMessageW(call->hwnd, EM_SETPASSWORDCHAR, 0x25CF, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(SitePasswordDialogTest, PersonalPasswordMaskIsAStarUnderVersion6Controls) {
+    CommonControls6 controls;
+    ASSERT_TRUE(controls.active());
+    std::unique_ptr<HHOOK__, decltype(&UnhookWindowsHookEx)> hook(
+        SetWindowsHookExW(WH_CALLWNDPROCRET, GiveNewPasswordEditsTheBlackCircle, nullptr,
+                          GetCurrentThreadId()),
+        UnhookWindowsHookEx);
+    ASSERT_NE(nullptr, hook);
+    HWND probe = CreateWindowExW(0, L"Edit", L"", ES_PASSWORD, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(nullptr, probe);
+    EXPECT_EQ(0x25CF, SendMessageW(probe, EM_GETPASSWORDCHAR, 0, 0));
+    DestroyWindow(probe);
+
+    RunSitePasswordDialog("example.com", [&](HWND dialog) {
+        EXPECT_EQ('*',
+                  SendDlgItemMessageW(dialog, IDC_PERSONAL_PASSWORD, EM_GETPASSWORDCHAR, 0, 0));
+        EXPECT_EQ('S', SendDlgItemMessageW(dialog, IDC_SITE_PASSWORD, EM_GETPASSWORDCHAR, 0, 0));
+        Click(dialog, IDC_SHOW_PERSONAL);
+        EXPECT_EQ(0, SendDlgItemMessageW(dialog, IDC_PERSONAL_PASSWORD, EM_GETPASSWORDCHAR, 0, 0));
+        Click(dialog, IDC_SHOW_PERSONAL);
+        EXPECT_EQ('*',
+                  SendDlgItemMessageW(dialog, IDC_PERSONAL_PASSWORD, EM_GETPASSWORDCHAR, 0, 0));
+        Click(dialog, IDOK);
+    });
+}
+
+// Choosing None for a protected site keeps it marked as protected.
+TEST_F(SitePasswordDialogTest, ProtectedStaysWhenTheSiteSwitchesToTypeNone) {
+    const char* host = "example.com";
+    const std::string key = SiteKey(host);
+    StoreDword(key, "UseSIBEP", 1);
+    StoreDword(key, "Protected", 1);
+    StoreDword(key, "Algorithm", Max);
+    const bool confirmed = RunSitePasswordDialog(host, [&](HWND dialog) {
+        EXPECT_TRUE(IsChecked(dialog, IDC_SITE_MODE));
+        SelectListEntry(dialog, IDC_ENCRYPTION_TYPE, None);
+        SetText(dialog, IDC_PERSONAL_PASSWORD, "secret");
+        EXPECT_EQ("secret", Text(dialog, IDC_SITE_PASSWORD));
+        Click(dialog, IDOK);
+    });
+    ASSERT_TRUE(confirmed);
+    EXPECT_STREQ("secret", WatchState().chosenPassword);
+    EXPECT_EQ(static_cast<DWORD>(None), StoredDword(key, "Algorithm"));
+    EXPECT_EQ(1u, StoredDword(key, "UseSIBEP"));
+    EXPECT_EQ(1u, StoredDword(key, "Protected"));
 }
 
 TEST_F(SitePasswordDialogTest, NotesReplaceTheSiteSettingsAndOnlyOkCloses) {

@@ -2,13 +2,17 @@
 
 #include "historyregion.h"
 #include "product.h"
+#include "resourcemodule.h"
+#include "otherlocale.h"
 #include "settingsstore.h"
+#include "textconv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -53,6 +57,19 @@ TEST_F(RecordBlocked, CountsEveryPopupAndListsEachPageOnce) {
     EXPECT_EQ(44, Settings().blockedTotal);
     EXPECT_EQ(44u, StoredTotal());
     EXPECT_EQ("http://pop.example/\nhttp://other.example/a\n", History());
+}
+
+// The history is shared by every browser process: its lines are in the one conversion code
+// page whatever the locale of the thread that blocked the popup.
+TEST_F(RecordBlocked, HistoryLineIsInTheProcessCodePage) {
+    const UINT page = ConversionCodePage();
+    test::OtherThreadLocale other(page);
+    ASSERT_TRUE(other.differs());
+    const wchar_t* url = L"http://caf\u00e9.example/";
+    char ansi[32] = {};
+    ASSERT_GT(WideCharToMultiByte(page, 0, url, -1, ansi, sizeof ansi, nullptr, nullptr), 0);
+    RecordBlockedPopup(mutex_, url);
+    EXPECT_EQ(std::string(ansi) + "\n", History());
 }
 
 TEST_F(RecordBlocked, HistoryOffOrNoAddressStillCounts) {
@@ -101,6 +118,71 @@ TEST_F(RecordBlocked, MutexNotObtainedStoresAndListsNothing) {
     EXPECT_EQ("", History());
     CloseHandle(release);
     CloseHandle(taken);
+}
+
+// The beeps and sounds NotifyBlocked asks for, in order.
+std::vector<std::string> g_sounds;
+
+BOOL WINAPI RecordBeep(DWORD frequency, DWORD durationMs) {
+    g_sounds.push_back("beep " + std::to_string(frequency) + " " + std::to_string(durationMs));
+    return TRUE;
+}
+
+BOOL WINAPI RecordPlaySound(LPCSTR sound, HMODULE module, DWORD flags) {
+    std::string flagText;
+    if (flags & SND_RESOURCE)
+        flagText += " resource";
+    if (flags & SND_FILENAME)
+        flagText += " file";
+    if (flags & SND_ASYNC)
+        flagText += " async";
+    if (flags & ~(SND_RESOURCE | SND_FILENAME | SND_ASYNC))
+        flagText += " other";
+    EXPECT_EQ(ResourceModule(), module);
+    g_sounds.push_back(std::string("play ") + sound + flagText);
+    return TRUE;
+}
+
+class NotifyBlockedSounds : public testing::Test {
+protected:
+    void SetUp() override {
+        SetResourceModule(GetModuleHandleW(nullptr));
+        SetNotificationSoundCalls(RecordBeep, RecordPlaySound);
+        g_sounds.clear();
+        settings_ = kInitialSettings;
+    }
+    void TearDown() override { SetNotificationSoundCalls(nullptr, nullptr); }
+
+    SharedSettings settings_;
+};
+
+// Each popup of a quick series beeps and starts its sound afresh: no call is skipped and
+// none asks to leave a sound that is still playing alone (SND_NOSTOP).
+TEST_F(NotifyBlockedSounds, EachPopupOfAQuickSeriesBeepsAndRestartsTheSound) {
+    settings_.beep = 1;
+    settings_.playDefaultSound = 1;
+    for (int i = 0; i < 3; ++i)
+        NotifyBlocked(settings_, nullptr);
+    const std::vector<std::string> builtIn = {"beep 250 100", "play PubSound resource async",
+                                              "beep 250 100", "play PubSound resource async",
+                                              "beep 250 100", "play PubSound resource async"};
+    EXPECT_EQ(builtIn, g_sounds);
+
+    g_sounds.clear();
+    settings_.beep = 0;
+    settings_.playSoundFile = 1;
+    std::strcpy(settings_.soundFile, "C:\\no such folder\\ding.wav");
+    NotifyBlocked(settings_, nullptr);
+    NotifyBlocked(settings_, nullptr);
+    const std::vector<std::string> file = {"play C:\\no such folder\\ding.wav file async",
+                                           "play C:\\no such folder\\ding.wav file async"};
+    EXPECT_EQ(file, g_sounds);
+
+    g_sounds.clear();
+    settings_.playSoundFile = 0;
+    settings_.playDefaultSound = 0;
+    NotifyBlocked(settings_, nullptr);
+    EXPECT_TRUE(g_sounds.empty());
 }
 
 // The built-in sound that a blocked popup plays, as the library carries it.

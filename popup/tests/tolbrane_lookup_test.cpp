@@ -46,6 +46,8 @@ TEST_F(TolbraneLookup, ListedPagesAreFoundThroughTheServer) {
     EXPECT_TRUE(WhiteListFinds(mutex_, wpath_.c_str(), "http://listed.example/popup.html"));
     EXPECT_TRUE(WhiteListFinds(mutex_, wpath_.c_str(), "HTTP://LISTED.EXAMPLE/"));
     EXPECT_FALSE(WhiteListFinds(mutex_, wpath_.c_str(), "http://other.example/"));
+    EXPECT_FALSE(
+        WhiteListFinds(mutex_, wpath_.c_str(), "http://listed.example%2F@other.example/ads"));
     EXPECT_FALSE(WhiteListFinds(mutex_, wpath_.c_str(), ""));
 }
 

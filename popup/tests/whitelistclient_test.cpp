@@ -1,6 +1,8 @@
 #include "whitelistclient.h"
 
 #include "fakewhitelist.h"
+#include "otherlocale.h"
+#include "textconv.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -49,6 +51,19 @@ protected:
     ComPtr<IRunningObjectTable> rot_;
     DWORD cookie_ = 0;
 };
+
+// The address goes out in the process's one conversion code page, not in whatever page the
+// thread's locale names at the moment.
+TEST_F(WhiteListClient, AddressIsConvertedWithTheProcessCodePage) {
+    const UINT page = ConversionCodePage();
+    test::OtherThreadLocale other(page);
+    ASSERT_TRUE(other.differs());
+    const char* url = "http://caf\xe9.example/";
+    wchar_t expected[32] = {};
+    ASSERT_GT(MultiByteToWideChar(page, 0, url, -1, expected, 32), 0);
+    Finds(url);
+    EXPECT_EQ(expected, list_.askedFor);
+}
 
 TEST_F(WhiteListClient, AsksTheBoundListWithTheWholeAddress) {
     list_.answer = VARIANT_TRUE;

@@ -28,54 +28,72 @@ struct Case {
     const char* url;
     const char* engine; // engine name, or null when nothing is searched
     const char* term;
+    const char* address; // the engine's address written out, term appended
 };
 
 // Address-bar input as the browser reports it, and what it searches.
 const Case kCases[] = {
     // Each prefix character; the term is everything after it, spaces still encoded.
-    {"http://!pizza%20cheap/", "Yahoo!", "pizza%20cheap"},
-    {"http://$trains/", "eBay", "trains"},
-    {"http://%camera/", "mySimon", "camera"},
-    {"http://&elections/", "Google News", "elections"},
-    {"http://*comp.lang.c/", "Google Groups", "comp.lang.c"},
-    {"http://@%20two%20words/", "Google", "%20two%20words"},
-    {"http://^monitor/", "PriceGrabber", "monitor"},
-    {"http://~jazz/", "KartOO", "jazz"},
+    {"http://!pizza%20cheap/", "Yahoo!", "pizza%20cheap",
+     "http://search.yahoo.com/search?p=pizza%20cheap"},
+    {"http://$trains/", "eBay", "trains",
+     "http://search.ebay.com/search/search.dll?MfcISAPICommand=GetResult"
+     "&SortProperty=MetaEndSort&ht=1&query=trains"},
+    {"http://%camera/", "mySimon", "camera",
+     "http://www.mysimon.com/search?pgtpid=4012&tag=mysfd.srch&qt=camera"},
+    {"http://&elections/", "Google News", "elections",
+     "http://news.google.com/news?hl=en&edition=us&q=elections"},
+    {"http://*comp.lang.c/", "Google Groups", "comp.lang.c",
+     "http://groups.google.com/groups?q=comp.lang.c"},
+    {"http://@%20two%20words/", "Google", "%20two%20words",
+     "http://www.google.com/search?q=%20two%20words"},
+    {"http://^monitor/", "PriceGrabber", "monitor",
+     "http://www.pricegrabber.com/search_gen_top.php/topcat_search=1/"
+     "form_keyword=monitor"},
+    {"http://~jazz/", "KartOO", "jazz", "http://www.kartoo.com/flash04.php3?q=jazz"},
     // Each keyword, with the encoded or a plain space as separator.
-    {"http://mskb%20123/", "Microsoft Knowledge Base", "123"},
-    {"http://msdn%20CreateWindowEx/", "Microsoft Developer Network", "CreateWindowEx"},
-    {"http://virus%20sober.x/", "F-Secure", "sober.x"},
-    {"http://image%20hot%20air%20balloon/", "Google Images", "hot%20air%20balloon"},
-    {"http://font%20garamond/", "FontSeek", "garamond"},
-    {"http://prod widget/", "Froogle", "widget"},
+    {"http://mskb%20123/", "Microsoft Knowledge Base", "123",
+     "http://support.microsoft.com/default.aspx?scid=kb;en-us;123"},
+    {"http://msdn%20CreateWindowEx/", "Microsoft Developer Network", "CreateWindowEx",
+     "http://search.microsoft.com/search/results.aspx?View=msdn&st=a&qu=CreateWindowEx"},
+    {"http://virus%20sober.x/", "F-Secure", "sober.x",
+     "http://www.f-secure.com/cgi-bin/search.cgi?q=sober.x"},
+    {"http://image%20hot%20air%20balloon/", "Google Images", "hot%20air%20balloon",
+     "http://images.google.com/images?&ie=UTF-8&oe=UTF-8&hl=en&q=hot%20air%20balloon"},
+    {"http://font%20garamond/", "FontSeek", "garamond",
+     "http://www.fontseek.com/cgi-bin/fsearch.pl?search=garamond"},
+    {"http://prod widget/", "Froogle", "widget", "http://www.froogle.com/froogle?q=widget"},
     // Keywords in capitals; the term keeps its letter case.
-    {"http://PROD%20Widget/", "Froogle", "Widget"},
-    {"http://ImAgE%20Sunset/", "Google Images", "Sunset"},
+    {"http://PROD%20Widget/", "Froogle", "Widget", "http://www.froogle.com/froogle?q=Widget"},
+    {"http://ImAgE%20Sunset/", "Google Images", "Sunset",
+     "http://images.google.com/images?&ie=UTF-8&oe=UTF-8&hl=en&q=Sunset"},
     // Two words without a dot: Google with the whole text.
-    {"http://pizza%20cheap/", "Google", "pizza%20cheap"},
-    {"http://pizza cheap", "Google", "pizza cheap"},
+    {"http://pizza%20cheap/", "Google", "pizza%20cheap",
+     "http://www.google.com/search?q=pizza%20cheap"},
+    {"http://pizza cheap", "Google", "pizza cheap", "http://www.google.com/search?q=pizza cheap"},
     // Terms of one or two characters, a prefix alone, a short host: nothing.
-    {"http://!ab/", nullptr, nullptr},
-    {"http://mskb%2012/", nullptr, nullptr},
-    {"http://@/", nullptr, nullptr},
-    {"http://@", nullptr, nullptr},
-    {"http://%20/", nullptr, nullptr}, // the encoded space alone: "%" and a 2-character term
-    {"http://image%20/", nullptr, nullptr},
+    {"http://!ab/", nullptr, nullptr, nullptr},
+    {"http://mskb%2012/", nullptr, nullptr, nullptr},
+    {"http://@/", nullptr, nullptr, nullptr},
+    {"http://@", nullptr, nullptr, nullptr},
+    {"http://%20/", nullptr, nullptr,
+     nullptr}, // the encoded space alone: "%" and a 2-character term
+    {"http://image%20/", nullptr, nullptr, nullptr},
     // A keyword without separator, or inside an ordinary address: nothing.
-    {"http://imagefoo/", nullptr, nullptr},
-    {"http://fontana/", nullptr, nullptr},
-    {"http://image.example.com/", nullptr, nullptr},
-    {"http://www.example.com/msdn%20library", nullptr, nullptr},
-    {"http://www.prod.example.com/", nullptr, nullptr},
+    {"http://imagefoo/", nullptr, nullptr, nullptr},
+    {"http://fontana/", nullptr, nullptr, nullptr},
+    {"http://image.example.com/", nullptr, nullptr, nullptr},
+    {"http://www.example.com/msdn%20library", nullptr, nullptr, nullptr},
+    {"http://www.prod.example.com/", nullptr, nullptr, nullptr},
     // Ordinary addresses, dots and all, are left alone, spaces in the path included.
-    {"http://www.example.com/", nullptr, nullptr},
-    {"http://www.example.com/my%20files/", nullptr, nullptr},
-    {"http://intranet/", nullptr, nullptr},
+    {"http://www.example.com/", nullptr, nullptr, nullptr},
+    {"http://www.example.com/my%20files/", nullptr, nullptr, nullptr},
+    {"http://intranet/", nullptr, nullptr, nullptr},
     // Only "http://" exactly, in lower case.
-    {"https://!pizza/", nullptr, nullptr},
-    {"HTTP://!pizza/", nullptr, nullptr},
-    {"ftp://pizza%20cheap/", nullptr, nullptr},
-    {"", nullptr, nullptr},
+    {"https://!pizza/", nullptr, nullptr, nullptr},
+    {"HTTP://!pizza/", nullptr, nullptr, nullptr},
+    {"ftp://pizza%20cheap/", nullptr, nullptr, nullptr},
+    {"", nullptr, nullptr, nullptr},
 };
 
 TEST(SearchCommand, AddressBarCases) {
@@ -90,8 +108,7 @@ TEST(SearchCommand, AddressBarCases) {
         }
         EXPECT_STREQ(c.engine, match.engine->name);
         EXPECT_EQ(c.term, match.term);
-        EXPECT_EQ(std::string("http://") + match.engine->host + match.engine->pathAndQuery + c.term,
-                  Search(c.url));
+        EXPECT_EQ(c.address, Search(c.url));
     }
 }
 

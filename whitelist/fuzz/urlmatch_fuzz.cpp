@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t lookups = 0;
     qv::IsUrlCovered(*entries, text, &lookups);
-    // None when the text does not decode or split, else one for the key and one per "/"
-    // cut from it; the key comes from the decoded text, never longer than "http://" + text.
+    // None when the host is refused or a part is over its limit, else one for the key and
+    // one per "/" cut from it; the key is decoded, never longer than "http://" + text.
     if (lookups > size + 8)
         std::abort();
     return 0;

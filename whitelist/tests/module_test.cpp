@@ -170,6 +170,16 @@ TEST_F(TolbraneModule, RegistersAndUnregistersExactlyItsEntries) {
         EXPECT_TRUE(ClassesKeyExists(kept)) << Narrow(kept);
     EXPECT_EQ(S_OK, unregisterServer()); // nothing left to remove is no failure
 
+    // Another program's value in a key that is not replaced keeps that key, without ours.
+    ASSERT_EQ(S_OK, registerServer());
+    const wchar_t foreign[] = L"another program's";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CLASSES_ROOT, L"AppID\\Tolbrane.DLL", L"Other",
+                                             REG_SZ, foreign, sizeof foreign));
+    ASSERT_EQ(S_OK, unregisterServer());
+    EXPECT_EQ(foreign, ClassesValue(L"AppID\\Tolbrane.DLL", L"Other"));
+    EXPECT_EQ(L"<none>", ClassesValue(L"AppID\\Tolbrane.DLL", L"AppID"));
+    EXPECT_FALSE(ClassesKeyExists(CLSID_KEY));
+
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     RegCloseKey(raw);
     RegDeleteTreeW(HKEY_CURRENT_USER, sandbox);

@@ -39,8 +39,14 @@ TEST_F(UrlMatch, MatchesHostOrHostWithLeadingPathSegments) {
         {"http://site.net/a/bc", false},
         {"http://site.net/a", false},
         {"http://site.net/a/b/", true},
-        {"http://site.net/a%2Fb", true}, // decoded before the split
-        {"site.net%2fa%2fb", true},
+        {"http://site.net/a%2Fb", true}, // a path's escapes match the entry's "/"
+        {"site.net/a%2fb", true},
+        {"http://www.example.com/p?d=50%off", true}, // a stray "%" stands for itself
+        {"http://www.example.com/%", true},
+        {"http://www.example.com/%4", true},
+        {"http://www.example.com/%zz", true},
+        {"http://www.example.com:port/", true}, // entries have no port to compare
+        {"http://www.example.com:1234567/x", true},
         {"http://tilde.com/%7Ex/y", true},
         {"ftp://example.org/", false}, // becomes http://ftp//example.org/
         {"", false},
@@ -52,12 +58,35 @@ TEST_F(UrlMatch, MatchesHostOrHostWithLeadingPathSegments) {
         EXPECT_EQ(c.covered, Covered(c.text)) << c.text;
 }
 
-TEST_F(UrlMatch, TextThatDoesNotDecodeOrSplitIsNotCovered) {
+TEST_F(UrlMatch, AnEscapeNeverMovesTheHost) {
+    // The address is split before its parts are decoded: an escaped separator in the user
+    // information leaves the real host in place, one in the host leaves no host to match.
+    entries_.Insert("white.example");
+    const struct {
+        std::string text;
+        bool covered;
+    } cases[] = {
+        {"http://white.example%2f@evil.example/ads", false},
+        {"http://white.example%23@evil.example/ads", false},
+        {"http://white.example%3f@evil.example/ads", false},
+        {"http://white.example%00@evil.example/ads", false},
+        {"http://white.example%5c@evil.example/ads", false},
+        {"http://evil.example%40white.example/ads", false},
+        {"http://white.example%2fads", false},
+        {"white.example%2fads", false},
+        {"site.net%2fa%2fb", false},
+        {"http://white.example%00.evil.example/", false},
+        {"http://white.example:80%2f@evil.example/", false},
+        {"http://evil.example%2f@white.example/ads", true},
+        {"http://whit%65.example/ads", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.covered, Covered(c.text)) << c.text;
+}
+
+TEST_F(UrlMatch, TextOverTheLimitsIsNotCovered) {
     const std::string longHost(257, 'h');
     const std::string cases[] = {
-        "http://www.example.com/%",
-        "http://www.example.com/%4",
-        "http://www.example.com/%zz",
         "http://" + longHost + "/",
         "http://www.example.com/" + std::string(2048, 'p'),
         "http://www.example.com/?" + std::string(2048, 'e'),
@@ -65,7 +94,6 @@ TEST_F(UrlMatch, TextThatDoesNotDecodeOrSplitIsNotCovered) {
         "www.example.com/" + std::string(3000, 'p'),             // decoded text too long
         "http://a@b@www.example.com/",                           // malformed user part
         "http://:pw@www.example.com/",
-        "http://www.example.com:port/",
     };
     for (const std::string& text : cases)
         EXPECT_FALSE(Covered(text)) << text.substr(0, 60);

@@ -1,4 +1,6 @@
 // The white list object through COM: bound by the list file's name, as the add-on uses it.
+#include "otherlocale.h"
+#include "textconv.h"
 #include "tolbrane_fixture.h"
 
 #include <vector>
@@ -48,6 +50,23 @@ TEST_F(WhiteListObject, WritesTheFileAfterEveryChange) {
     EXPECT_EQ("#qmr\r\r\n", ReadFile());
 }
 
+// The library fixed its conversion code page when it was bound, as this process did: a
+// thread locale changed since then does not change how entries are written or read back.
+TEST_F(WhiteListObject, ConvertsWithTheProcessCodePageWhateverTheThreadLocale) {
+    const UINT page = ConversionCodePage();
+    OtherThreadLocale other(page);
+    ASSERT_TRUE(other.differs());
+    const wchar_t* entry = L"caf\u00e9.example";
+    char ansi[32] = {};
+    ASSERT_GT(WideCharToMultiByte(page, 0, entry, -1, ansi, sizeof ansi, nullptr, nullptr), 0);
+    EXPECT_EQ(S_OK, Add(entry));
+    EXPECT_EQ(std::string("#qmr\r\r\n") + ansi + "\r\n", ReadFile());
+    EXPECT_EQ(std::vector<std::wstring>{entry}, Walk());
+    VARIANT_BOOL found = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, list_->Find(Bstr(L"http://caf\u00e9.example/menu").get(), &found));
+    EXPECT_EQ(VARIANT_TRUE, found);
+}
+
 TEST_F(WhiteListObject, FindsHostsAndPathPrefixes) {
     ASSERT_EQ(S_OK, Add(L"www.Example.com"));
     ASSERT_EQ(S_OK, Add(L"forum.net/Board"));
@@ -55,6 +74,14 @@ TEST_F(WhiteListObject, FindsHostsAndPathPrefixes) {
     EXPECT_TRUE(Found(list_.Get(), L"view-source:http://www.example.com:8080/a/b?q=1"));
     EXPECT_TRUE(Found(list_.Get(), L"https://forum.net/board/topic.html"));
     EXPECT_FALSE(Found(list_.Get(), L"http://forum.net/boards"));
+    // An escape in the user information cannot lend the address a listed host's name.
+    ASSERT_EQ(S_OK, Add(L"white.example"));
+    EXPECT_FALSE(Found(list_.Get(), L"http://white.example%2F@evil.example/ads"));
+    EXPECT_FALSE(Found(list_.Get(), L"http://white.example%2f.evil.example/ads"));
+    EXPECT_TRUE(Found(list_.Get(), L"http://evil.example%2F@white.example/ads"));
+    // A stray "%" stands for itself and a port that is not a number is not compared.
+    EXPECT_TRUE(Found(list_.Get(), L"http://www.example.com/p?d=50%off"));
+    EXPECT_TRUE(Found(list_.Get(), L"http://www.example.com:port/"));
     // Host names over 256 bytes are never covered, even by an equal entry.
     const std::wstring longHost(300, L'h');
     ASSERT_EQ(S_OK, Add(longHost.c_str()));

@@ -105,6 +105,21 @@ CASES = [
      "qvpass: the personal password is longer than 1023 bytes\n"),
     (["--type", "0", "--name", "any", SITE1023], b"secret\n", 0, "secret\n", ""),
     ([SITE1023 + "m"], b"secret\n", 2, "", "qvpass: the site is longer than 1023 bytes\n"),
+    # A host that decodes to what no host name may hold gives no site password at all.
+    (["http://bank.example%2F.attacker.example/"], b"pw\n", 2, "",
+     re.compile(r"qvpass: the address has no host name.*\n", re.S)),
+    (["http://bank.example%00.attacker.example/"], b"pw\n", 2, "",
+     re.compile(r"qvpass: the address has no host name.*\n", re.S)),
+]
+# An address is split before it is decoded: an escape in the user information never lends
+# the address another site's host. Each address gives the password of the host beside it.
+SAME_HOST = [
+    ("http://bank.example%2F@attacker.example/login", "attacker.example"),
+    ("http://bank.example%23@attacker.example/login", "attacker.example"),
+    ("http://bank.example%3F@attacker.example/login", "attacker.example"),
+    ("http://bank.example%00@attacker.example/login", "attacker.example"),
+    ("http://bank.example:1@attacker.example/", "attacker.example"),
+    ("http://b%61nk.example:port/", "bank.example"),
 ]
 if native:
     CASES.append((["example.com"], DIRECTORY, 1, "", CANNOT_READ))
@@ -147,6 +162,12 @@ for args, stdin, want_rc, want_out, want_err in CASES:
         print("FAIL: qvpass %s < %s\n  got  rc=%d out=%s err=%s\n  want rc=%d out=%s err=%s"
               % (shorten(args), shorten(stdin), rc, shorten(out), shorten(err), want_rc,
                  shorten(want_out), shorten(want_err)))
+
+for address, host in SAME_HOST:
+    got, want = run([address], b"pw\n"), run([host], b"pw\n")
+    if got != want or want[0] != 0:
+        failures += 1
+        print("FAIL: qvpass %s gave %s, qvpass %s gave %s" % (address, got, host, want))
 
 # On a terminal: the prompt goes to standard error, the typed password is not echoed and
 # standard output holds the site password only.

@@ -1,6 +1,5 @@
-#include "classfactory.h"
+#include "comserver.h"
 
-#include "classtable.h"
 #include "comobject.h"
 
 #include <unknwn.h>
@@ -10,17 +9,18 @@
 namespace qv {
 namespace {
 
-// A standard class object. The cache holds its first reference; every further reference
-// is a client's and holds a module lock, so a cached but unused class object never keeps
-// the library loaded.
-class ClassFactory : public IClassFactory {
+// A standard class object. The cache holds its first reference; every further reference is
+// a client's and holds a module lock, so a cached but unused class object never keeps the
+// library loaded.
+class ClassObject final : public IClassFactory {
 public:
-    explicit ClassFactory(const ClassEntry& entry) : entry_(entry) {}
-    virtual ~ClassFactory() = default;
+    explicit ClassObject(const ClassEntry& entry) : entry_(entry) {}
+    ClassObject(const ClassObject&) = delete;
+    ClassObject& operator=(const ClassObject&) = delete;
 
     IFACEMETHODIMP QueryInterface(REFIID riid, void** out) override {
         static const InterfaceEntry table[] = {
-            QV_INTERFACE_ENTRY(ClassFactory, IClassFactory),
+            QV_INTERFACE_ENTRY(ClassObject, IClassFactory),
             QV_INTERFACE_TABLE_END,
         };
         return QueryInterfaceFromTable(this, table, riid, out);
@@ -57,57 +57,66 @@ public:
     }
 
 private:
+    ~ClassObject() = default;
+
     const ClassEntry& entry_;
     long refs_ = 1;
 };
 
+constexpr std::size_t kMaxClasses = 16;
+
 CRITICAL_SECTION g_classObjectsLock;
 bool g_lockReady = false;
-ClassFactory* g_classObjects[16] = {};
-static_assert(sizeof g_classObjects / sizeof g_classObjects[0] >= 5, "room for every class");
+ClassObject* g_classObjects[kMaxClasses] = {};
 
 } // namespace
 
-bool InitializeClassObjects() {
-    if (kClassCount > sizeof g_classObjects / sizeof g_classObjects[0])
+bool AttachComServer(const ComServer& server) {
+    if (server.classCount > kMaxClasses)
         return false;
     g_lockReady = InitializeCriticalSectionAndSpinCount(&g_classObjectsLock, 0) != FALSE;
     return g_lockReady;
 }
 
-void ReleaseClassObjects() {
-    if (!g_lockReady)
-        return;
-    for (ClassFactory*& object : g_classObjects) {
-        if (object)
-            object->Release();
-        object = nullptr;
+void DetachComServer(bool processEnding) {
+    if (g_lockReady) {
+        for (ClassObject*& object : g_classObjects) {
+            if (object)
+                object->Release();
+            object = nullptr;
+        }
+        DeleteCriticalSection(&g_classObjectsLock);
+        g_lockReady = false;
     }
-    DeleteCriticalSection(&g_classObjectsLock);
-    g_lockReady = false;
+    if (!processEnding)
+        ReleaseTypeLibraries();
 }
 
-HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** out) {
+HRESULT GetClassObject(const ComServer& server, REFCLSID clsid, REFIID riid, void** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;
     std::size_t index = 0;
-    while (index < kClassCount && !IsEqualCLSID(clsid, *kClassTable[index].clsid))
+    while (index < server.classCount && !IsEqualCLSID(clsid, *server.classes[index].clsid))
         ++index;
-    if (index == kClassCount)
+    if (index == server.classCount)
         return CLASS_E_CLASSNOTAVAILABLE;
-    if (!g_lockReady)
+    if (!g_lockReady || index >= kMaxClasses)
         return E_UNEXPECTED;
 
     EnterCriticalSection(&g_classObjectsLock);
-    ClassFactory* object = g_classObjects[index];
+    ClassObject* object = g_classObjects[index];
     if (!object) {
-        object = new (std::nothrow) ClassFactory(kClassTable[index]);
+        object = new (std::nothrow) ClassObject(server.classes[index]);
         g_classObjects[index] = object;
     }
     HRESULT hr = object ? object->QueryInterface(riid, out) : E_OUTOFMEMORY;
     LeaveCriticalSection(&g_classObjectsLock);
     return hr;
+}
+
+HRESULT CanUnloadNow() {
+    return ModuleLockCount() == 0 ? S_OK : S_FALSE;
 }
 
 } // namespace qv

@@ -26,6 +26,7 @@
 
 #include <windows.h>
 #include <oaidl.h>
+#include <oleauto.h>
 
 #include <cstddef>
 #include <new>
@@ -70,10 +71,20 @@ struct InterfaceEntry {
 // a reference through the returned interface.
 HRESULT QueryInterfaceFromTable(void* object, const InterfaceEntry* table, REFIID riid, void** out);
 
-// The ITypeInfo of interface `iid` from TYPELIB 1 of the module holding this code. The type
-// library is loaded once per process and kept until ReleaseTypeLibrary().
-HRESULT GetTypeInfoOf(REFIID iid, ITypeInfo** out);
-void ReleaseTypeLibrary();
+// The full path of the module holding this code: the library it is linked into.
+constexpr DWORD kModulePathSize = MAX_PATH * 2;
+HRESULT GetModulePath(wchar_t* out, DWORD size);
+// Loads TYPELIB 1 of that module's file anew; REGKIND_REGISTER registers it as well.
+HRESULT LoadModuleTypeLibrary(REGKIND kind, ITypeLib** out);
+
+// The ITypeInfo of `guid` (an interface or a class) from TYPELIB 1 of the module holding
+// this code. The type library is loaded once per process and kept until
+// ReleaseTypeLibraries().
+HRESULT GetTypeInfoOf(REFGUID guid, ITypeInfo** out);
+// The same from the registered copy of that type library (its LIBID, version and language),
+// loaded once and kept likewise.
+HRESULT GetRegisteredTypeInfoOf(REFGUID guid, ITypeInfo** out);
+void ReleaseTypeLibraries();
 
 // Base of every COM class: the reference count and the module lock. `Derived` lists its
 // interfaces in `static const InterfaceEntry* Interfaces()` and derives from them.
