@@ -21,6 +21,7 @@
 namespace qv {
 
 class CPubDomExtender;
+class WhiteListHold;
 
 // The page sinks of one completed frame document.
 struct FrameSink {
@@ -49,8 +50,9 @@ public:
 
     QV_IUNKNOWN_METHODS(CPub)
 
-    // The last construction step: the shared mutexes, the white list path and the settings.
-    HRESULT FinalConstruct() { return OpenSharedState(&shared, &whiteListPath); }
+    // The last construction step: the shared mutexes, the white list path and the settings;
+    // and a hold on the thread's white list while this window lives.
+    HRESULT FinalConstruct();
     ~CPub() override;
 
     // IObjectWithSite
@@ -103,6 +105,10 @@ public:
     void ShowOptions(int startPage);
 
     HANDLE dataMutex() const { return shared.dataMutex.get(); }
+
+    // Starts GDI+ for this window unless it runs already (animation hiding calls it before it
+    // examines an image); shut down with the browser events. False when it cannot start.
+    bool EnsureGdiplus();
     HANDLE optionsMutex() const { return shared.optionsMutex.get(); }
 
     // Fields, in the order the browser integration describes them.
@@ -128,6 +134,9 @@ public:
     long quitting = 0;
     ULONG_PTR gdiplusToken = 0;
     WNDPROC savedWindowProc = nullptr;
+    // Keeps the white list bound on this thread from the first lookup until the thread's
+    // last window goes. Owned; deleted with the object.
+    WhiteListHold* whiteListHold = nullptr;
 
 private:
     void OnBeforeNavigate2(DISPPARAMS* params);

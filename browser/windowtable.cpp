@@ -1,5 +1,7 @@
 #include "windowtable.h"
 
+#include <thread>
+
 namespace qv {
 
 std::uint32_t BrowserWindowCount(const SharedSettings& settings) {
@@ -66,6 +68,57 @@ const BrowserWindowEntry* FindBrowserWindow(const SharedSettings& settings, std:
             return &e;
     }
     return nullptr;
+}
+
+void BeginTableChange(TableGeneration& generation) {
+    std::uint32_t value = generation.load(std::memory_order_relaxed);
+    generation.store((value | 1u) + ((value & 1u) ? 2u : 0u), std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+void EndTableChange(TableGeneration& generation) {
+    std::uint32_t value = generation.load(std::memory_order_relaxed);
+    generation.store((value | 1u) + 1u, std::memory_order_release);
+}
+
+namespace {
+
+// Runs `read` (which returns the object it found) until it ran over a table that did not
+// change meanwhile.
+template <typename Read>
+bool ReadConsistently(const TableGeneration& generation, std::uint32_t* object, Read read) {
+    for (int attempt = 0; attempt < kTableReadAttempts; ++attempt) {
+        std::uint32_t before = generation.load(std::memory_order_acquire);
+        if ((before & 1u) == 0) {
+            std::uint32_t found = read();
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (generation.load(std::memory_order_relaxed) == before) {
+                *object = found;
+                return true;
+            }
+        }
+        std::this_thread::yield();
+    }
+    *object = 0;
+    return false;
+}
+
+} // namespace
+
+bool ReadObjectForWindow(const SharedSettings& settings, const TableGeneration& generation,
+                         std::uint32_t window, std::uint32_t processId, std::uint32_t* object) {
+    return ReadConsistently(generation, object, [&] {
+        const BrowserWindowEntry* e = FindBrowserWindow(settings, window, processId);
+        return e ? e->object : 0u;
+    });
+}
+
+bool ReadObjectForThread(const SharedSettings& settings, const TableGeneration& generation,
+                         std::uint32_t threadId, std::uint32_t processId, std::uint32_t* object) {
+    return ReadConsistently(generation, object, [&] {
+        const BrowserWindowEntry* e = FindBrowserWindowByThread(settings, threadId, processId);
+        return e ? e->object : 0u;
+    });
 }
 
 } // namespace qv

@@ -11,6 +11,10 @@ namespace {
 
 const wchar_t kWindowClass[] = L"QvBrowserHostWindow";
 const UINT kNavigateMessage = WM_APP + 1;
+// The host's own probe: only its window procedure answers it with kProbeAnswer, so a
+// subclass that lost the way to it shows up.
+const UINT kProbeMessage = WM_APP + 2;
+const LRESULT kProbeAnswer = 0x51a7e;
 const wchar_t kAddOnKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
 
@@ -19,6 +23,8 @@ LRESULT CALLBACK BrowserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Host::Get().RunQueuedNavigations();
         return 0;
     }
+    if (msg == kProbeMessage)
+        return kProbeAnswer;
     if (msg == WM_CLOSE)
         return 0; // windows close through the scenario only
     return DefWindowProcW(hwnd, msg, wp, lp);
@@ -46,8 +52,9 @@ BrowserWindow* Host::OpenWindow(const std::string& url) {
     w->number = static_cast<int>(windows_.size()) + 1;
     wchar_t title[64];
     wsprintfW(title, L"Browser window %d", w->number);
-    w->hwnd = CreateWindowExW(0, kWindowClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 800,
-                              600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Created hidden and placed once its add-ons are sited, as a browser shows its frame.
+    w->hwnd = CreateWindowExW(0, kWindowClass, title, WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!w->hwnd) {
         Fail("cannot create a browser window (error %lu)", GetLastError());
         return nullptr;
@@ -109,6 +116,7 @@ BrowserWindow* Host::OpenWindow(const std::string& url) {
     }
     if (addOns.empty())
         Log("no add-ons registered");
+    SetWindowPos(raw->hwnd, HWND_TOP, 20, 20, 800, 600, SWP_SHOWWINDOW);
     if (!url.empty())
         Navigate(*raw, raw->browser.Get(), Widen(url), 0);
     return raw;
@@ -525,17 +533,118 @@ bool ScriptOpen(Host& h, const Words& a) {
     return true;
 }
 
+void LogWindowRect(Host& h, HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    h.Log("window now at %ld, %ld, size %ld x %ld%s", r.left, r.top, r.right - r.left,
+          r.bottom - r.top,
+          IsZoomed(hwnd)   ? " (maximized)"
+          : IsIconic(hwnd) ? " (minimized)"
+                           : "");
+}
+
+// window.moveTo, resizeTo and resizeBy as the browser carries them out: SetWindowPos on the
+// top-level window, from the page's thread, with no user input around it.
 bool ScriptMoveOrResize(Host& h, const Words& a) {
     BrowserWindow* w = h.Current();
     long x = Number(a[1]), y = Number(a[2]);
     bool move = a[0] == "script-move";
-    h.Log("page script %s the window to %ld, %ld", move ? "moves" : "resizes", x, y);
+    if (a[0] == "script-resize-by") {
+        RECT r;
+        GetWindowRect(w->hwnd, &r);
+        h.Log("page script resizes the window by %ld, %ld", x, y);
+        x += r.right - r.left;
+        y += r.bottom - r.top;
+    } else {
+        h.Log("page script %s the window to %ld, %ld", move ? "moves" : "resizes", x, y);
+    }
     SetWindowPos(w->hwnd, nullptr, move ? x : 0, move ? y : 0, move ? 0 : x, move ? 0 : y,
                  SWP_NOZORDER | SWP_NOACTIVATE | (move ? SWP_NOSIZE : SWP_NOMOVE));
+    LogWindowRect(h, w->hwnd);
+    return true;
+}
+
+// A person drags the caption (moving the window by X, Y) or the bottom-right edge (sizing
+// it by W, H), with the messages the system's move loop sends: the window takes the mouse
+// capture and hears WM_ENTERSIZEMOVE, moves in a few steps, loses the capture
+// (WM_CAPTURECHANGED) when the button is let go, and hears WM_EXITSIZEMOVE.
+bool Drag(Host& h, const Words& a) {
+    BrowserWindow* w = h.Current();
+    bool caption = a[0] == "drag-caption";
+    long dx = Number(a[1]), dy = Number(a[2]);
+    h.Log("the user drags the window's %s by %ld, %ld", caption ? "caption" : "edge", dx, dy);
+    RECT start;
+    GetWindowRect(w->hwnd, &start);
+    SetCapture(w->hwnd);
+    SendMessageW(w->hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        long ox = dx * i / steps, oy = dy * i / steps;
+        if (caption)
+            SetWindowPos(w->hwnd, nullptr, start.left + ox, start.top + oy, 0, 0,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+        else
+            SetWindowPos(w->hwnd, nullptr, 0, 0, start.right - start.left + ox,
+                         start.bottom - start.top + oy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+    ReleaseCapture();
+    SendMessageW(w->hwnd, WM_EXITSIZEMOVE, 0, 0);
+    LogWindowRect(h, w->hwnd);
+    return true;
+}
+
+// The window menu's (or the caption buttons') maximize, minimize and restore.
+bool SystemCommand(Host& h, const Words& a) {
+    BrowserWindow* w = h.Current();
+    std::string what = a[1];
+    for (char& c : what)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    WPARAM command = what == "maximize"   ? SC_MAXIMIZE
+                     : what == "minimize" ? SC_MINIMIZE
+                                          : SC_RESTORE;
+    h.Log("the user chooses %s", what.c_str());
+    SendMessageW(w->hwnd, WM_SYSCOMMAND, command, 0);
+    LogWindowRect(h, w->hwnd);
+    return true;
+}
+
+bool ExpectWindowRect(Host& h, const Words& a) {
     RECT r;
-    GetWindowRect(w->hwnd, &r);
-    h.Log("window now at %ld, %ld, size %ld x %ld", r.left, r.top, r.right - r.left,
-          r.bottom - r.top);
+    GetWindowRect(h.Current()->hwnd, &r);
+    long x = Number(a[2]), y = Number(a[3]), width = Number(a[4]), height = Number(a[5]);
+    if (r.left != x || r.top != y || r.right - r.left != width || r.bottom - r.top != height)
+        h.Fail("window is at %ld, %ld, size %ld x %ld; expected %ld, %ld, size %ld x %ld", r.left,
+               r.top, r.right - r.left, r.bottom - r.top, x, y, width, height);
+    return true;
+}
+
+bool ExpectWindowState(Host& h, const Words& a) {
+    HWND hwnd = h.Current()->hwnd;
+    const char* state = IsIconic(hwnd) ? "minimized" : IsZoomed(hwnd) ? "maximized" : "normal";
+    if (_stricmp(state, a[2].c_str()) != 0)
+        h.Fail("window is %s, expected %s", state, a[2].c_str());
+    return true;
+}
+
+// Sends the host's probe message and checks that the host's own window procedure answered
+// it, through whatever procedure an add-on put in front, within MS milliseconds.
+bool ExpectWindowAnswers(Host& h, const Words& a) {
+    HWND hwnd = h.Current()->hwnd;
+    DWORD limit = a.size() > 2 ? static_cast<DWORD>(Number(a[2])) : 1000;
+    LARGE_INTEGER frequency, before, after;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
+    DWORD_PTR answer = 0;
+    LRESULT sent = SendMessageTimeoutW(hwnd, kProbeMessage, 0, 0, SMTO_NORMAL, 10000, &answer);
+    QueryPerformanceCounter(&after);
+    double ms = static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 /
+                static_cast<double>(frequency.QuadPart);
+    if (!sent || static_cast<LRESULT>(answer) != kProbeAnswer)
+        h.Fail("the window's own procedure did not answer (answer 0x%lx)",
+               static_cast<unsigned long>(answer));
+    else if (ms > limit)
+        h.Fail("the window answered after %.1f ms, more than %lu ms", ms,
+               static_cast<unsigned long>(limit));
     return true;
 }
 
@@ -594,6 +703,13 @@ const CommandRow kRows[] = {
     {"script-open", "ADDRESS", kNeedsWindow, ScriptOpen},
     {"script-move", "X Y", kNeedsWindow, ScriptMoveOrResize},
     {"script-resize", "W H", kNeedsWindow, ScriptMoveOrResize},
+    {"script-resize-by", "W H", kNeedsWindow, ScriptMoveOrResize},
+    {"drag-caption", "X Y", kNeedsWindow, Drag},
+    {"drag-edge", "W H", kNeedsWindow, Drag},
+    {"system-command", "maximize|minimize|restore", kNeedsWindow, SystemCommand},
+    {"expect window-rect", "X Y W H", kNeedsWindow, ExpectWindowRect},
+    {"expect window-state", "normal|maximized|minimized", kNeedsWindow, ExpectWindowState},
+    {"expect window-answers", "[MS]", kNeedsWindow, ExpectWindowAnswers},
     {"expect window-count", "N", kAnytime, ExpectWindowCount},
     {"expect opened", "ADDRESS", kAnytime, ExpectNewWindow},
     {"expect cancelled", "ADDRESS", kAnytime, ExpectNewWindow},

@@ -89,7 +89,7 @@ HRESULT AnsiToBstr(const char* text, std::size_t length, BSTR* out) {
     return S_OK;
 }
 
-HRESULT AnsiToBstr(const std::string& text, BSTR* out) {
+HRESULT AnsiToBstr(std::string_view text, BSTR* out) {
     return AnsiToBstr(text.data(), text.size(), out);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -26,7 +27,7 @@ HRESULT BstrToAnsi(BSTR text, std::string& out);
 // A new BSTR holding all bytes of `text`, or `text` up to its terminator (null gives an
 // empty BSTR). The caller frees it; *out is null on failure.
 HRESULT AnsiToBstr(const char* text, std::size_t length, BSTR* out);
-HRESULT AnsiToBstr(const std::string& text, BSTR* out);
+HRESULT AnsiToBstr(std::string_view text, BSTR* out);
 HRESULT AnsiToBstr(const char* text, BSTR* out);
 
 } // namespace qv

@@ -20,7 +20,13 @@ namespace {
 // values exactly once, so the defaults need no initialisation step and no creation race,
 // and the record's life is exactly that of the library in the user's processes. A named
 // mapping would need both, and could be taken over by anyone who knows its name.
-__attribute__((section(".shared"), shared)) SharedSettings g_sharedSettings = kInitialSettings;
+// After the record, in the same variable so that the record stays first in the section,
+// the generation of its window table: readers of the table take no lock.
+struct SharedSection {
+    SharedSettings settings;
+    std::atomic<std::uint32_t> windowTableGeneration;
+};
+__attribute__((section(".shared"), shared)) SharedSection g_shared = {kInitialSettings, {0}};
 
 constexpr const char kProgIdOfPub[] = "Zandrel.VavurErivudi.1";
 
@@ -84,7 +90,11 @@ HRESULT SetPath(const std::string& path, BSTR* whiteListPath) {
 } // namespace
 
 SharedSettings& Settings() {
-    return g_sharedSettings;
+    return g_shared.settings;
+}
+
+std::atomic<std::uint32_t>& WindowTableGeneration() {
+    return g_shared.windowTableGeneration;
 }
 
 HRESULT OpenSharedState(SharedStateHandles* handles, BSTR* whiteListPath) {

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace qv {
@@ -24,6 +26,8 @@ constexpr DWORD kRecordWaitMs = 1000;
 
 // The one record shared by every process that loaded the library.
 SharedSettings& Settings();
+// The generation of the record's window table, shared the same way (see windowtable.h).
+std::atomic<std::uint32_t>& WindowTableGeneration();
 
 // What each browser helper object owns from its start-up.
 struct SharedStateHandles {

@@ -29,6 +29,28 @@ constexpr DWORD kWhiteListWaitMs = 1000;
 // 1000 ms around the bind and the lookup; a mutex not obtained (timeout, abandoned, failed),
 // a list that cannot be bound (server missing or unregistered, file missing) or a failing
 // Find all answer false.
+//
+// While a WhiteListHold lives on the calling thread, the list bound by the first lookup is
+// kept for the next ones, so the one live instance of the list file stays alive and is not
+// read again at every lookup. A kept list whose server process has gone is dropped and bound
+// again once, within the same lookup.
 bool WhiteListFinds(HANDLE dataMutex, const wchar_t* whiteListPath, const char* url);
+
+// Keeps the white list bound on this thread between lookups while any hold of the thread
+// lives (one per browser window); the last one to go releases the list, so that a list file
+// edited by hand is read again once every window has closed.
+class WhiteListHold {
+public:
+    WhiteListHold();
+    ~WhiteListHold();
+    WhiteListHold(const WhiteListHold&) = delete;
+    WhiteListHold& operator=(const WhiteListHold&) = delete;
+
+private:
+    DWORD thread_;
+};
+
+// Whether a call through a proxy failed because its server has gone.
+bool IsServerGone(HRESULT hr);
 
 } // namespace qv

@@ -43,6 +43,22 @@ inline std::string WriteSampleListFile(const char* prefix, int entries) {
     return path;
 }
 
+// Microseconds to read the whole file at `path` into memory, as a list load does.
+inline double RawReadMicroseconds(const std::string& path) {
+    double t0 = NowMicroseconds();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    return NowMicroseconds() - t0;
+}
+
 // Runs this program again as `program client LISTPATH`, sharing the console, and waits for
 // it while pumping COM calls (calls from the other process arrive as messages on this
 // thread). True when it exited with 0.

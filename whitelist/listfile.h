@@ -25,7 +25,8 @@ constexpr std::size_t kListLinePiece = 511;
 std::string FormatListFile(const EntrySet& entries);
 
 // Adds the entries of a list file's bytes to `entries` (lower-cased with the set's rules).
-// Anything that is not an entry is skipped. May throw std::bad_alloc.
-void ParseListFile(std::string_view bytes, EntrySet& entries);
+// Anything that is not an entry is skipped. The set keeps `bytes` as the storage of the
+// entries, which are lower-cased and cut in place. May throw std::bad_alloc.
+void ParseListFile(std::string bytes, EntrySet& entries);
 
 } // namespace qv

@@ -3,12 +3,35 @@
 #include "handles.h"
 #include "listfile.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace qv {
 namespace {
 
 constexpr DWORD kWriteChunk = 64 * 1024;
+constexpr DWORD kReadChunk = 1024 * 1024;
+
+bool ReserveBuffer(std::string& buffer, std::size_t size) {
+    try {
+        buffer.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+HRESULT LastErrorOr(HRESULT fallback) {
+    DWORD error = GetLastError();
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+        return E_OUTOFMEMORY;
+    return error ? HRESULT_FROM_WIN32(error) : fallback;
+}
 
 bool WriteWhole(HANDLE file, const char* data, DWORD size) {
     DWORD written = 0;
@@ -17,25 +40,57 @@ bool WriteWhole(HANDLE file, const char* data, DWORD size) {
 
 } // namespace
 
-HRESULT LoadListFile(const std::string& path, EntrySet& entries) {
+HRESULT LoadListFile(const std::string& path, EntrySet& entries, BufferReserver reserve) {
     entries.Clear();
+    entries.RewindCursor();
+    if (path.empty())
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (!reserve)
+        reserve = &ReserveBuffer;
+    // A save killed midway leaves its new file behind; the list file itself is whole.
+    try {
+        DeleteFileA(ReplacementFileName(path).c_str());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (path.empty() || !file)
-        return E_FAIL;
-    try {
-        std::string bytes;
-        char buffer[16 * 1024];
+    if (!file)
+        return LastErrorOr(E_FAIL);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size))
+        return LastErrorOr(E_FAIL);
+    if (size.QuadPart < 0 ||
+        static_cast<unsigned long long>(size.QuadPart) >= std::numeric_limits<std::size_t>::max())
+        return E_OUTOFMEMORY;
+    std::string bytes;
+    if (!reserve(bytes, static_cast<std::size_t>(size.QuadPart)))
+        return E_OUTOFMEMORY;
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(kReadChunk, bytes.size() - have));
         DWORD got = 0;
-        while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
-            bytes.append(buffer, got);
-        ParseListFile(bytes, entries);
+        if (!ReadFile(file.get(), bytes.data() + have, want, &got, nullptr))
+            return LastErrorOr(E_FAIL);
+        if (got == 0)
+            break; // the file became shorter since its size was read
+        have += got;
+    }
+    bytes.resize(have);
+    try {
+        ParseListFile(std::move(bytes), entries);
     } catch (const std::bad_alloc&) {
-        // What was read before memory ran out stays in the list.
+        entries.Clear();
+        return E_OUTOFMEMORY;
     }
     entries.RewindCursor();
     return S_OK;
+}
+
+bool IsMissingListFile(HRESULT hr) {
+    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
 HRESULT SaveListFile(const std::string& path, const EntrySet& entries) {

@@ -10,9 +10,20 @@
 
 namespace qv {
 
-// Replaces `entries` with the file's entries and points the cursor at the first one.
-// E_FAIL when the file cannot be opened; the set is then empty.
-HRESULT LoadListFile(const std::string& path, EntrySet& entries);
+// Makes room for `size` bytes of file content in `buffer`; false when memory cannot be had.
+using BufferReserver = bool (*)(std::string& buffer, std::size_t size);
+
+// Replaces `entries` with the file's entries and points the cursor at the first one. Succeeds
+// only when the whole file was read and held: any failure leaves the set empty and answers
+// an error, the error of a missing file (IsMissingListFile) when there is no file. A stale
+// replacement file left beside `path` by a save that never finished is removed first.
+// `reserve` replaces the buffer allocation (tests use it to fail it).
+HRESULT LoadListFile(const std::string& path, EntrySet& entries,
+                     BufferReserver reserve = nullptr);
+
+// Whether a load failed only because there is no list file: nothing the user had is lost by
+// creating one.
+bool IsMissingListFile(HRESULT hr);
 
 // Writes the whole list to `path`. E_FAIL when it cannot be written; the file is then
 // unchanged.

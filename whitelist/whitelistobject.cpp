@@ -295,8 +295,13 @@ HRESULT CWhiteList::InvokeEnumeration(DISPID id, VARIANT* arg) {
 
 HRESULT CWhiteList::Prepare(BSTR text, std::string& out) const {
     HRESULT hr = BstrToAnsi(text, out);
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
+        // A second terminator: double-byte lower-casing steps over the first one after a
+        // final lead byte.
+        out.push_back('\0');
         entries_.rules().lower(out.data());
+        out.pop_back();
+    }
     return hr;
 }
 
@@ -325,7 +330,7 @@ IFACEMETHODIMP CWhiteList::Delete(BSTR bsDomain) {
         HRESULT hr = Prepare(bsDomain, entry);
         if (FAILED(hr))
             return hr;
-        if (entries_.Erase(entry.c_str()))
+        if (entries_.Erase(entry))
             SaveList();
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -400,10 +405,7 @@ IFACEMETHODIMP CWhiteList::PutWhiteList(VARIANT vList) {
             if (FAILED(hr))
                 return hr;
         }
-        entries_.Clear();
-        for (std::string& element : elements)
-            entries_.Insert(std::move(element));
-        entries_.RewindCursor();
+        entries_.Assign(std::move(elements));
         SaveList();
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -417,7 +419,7 @@ IFACEMETHODIMP CWhiteList::DeleteAll() {
     return S_OK;
 }
 
-HRESULT CWhiteList::CurrentEntry(const std::string* entry, BSTR* out) const {
+HRESULT CWhiteList::CurrentEntry(const std::string_view* entry, BSTR* out) const {
     if (!entry)
         return S_FALSE;
     return AnsiToBstr(*entry, out);
@@ -457,8 +459,15 @@ IFACEMETHODIMP CWhiteList::Load(LPCOLESTR pszFileName, DWORD) {
     Revoke();
     if (FAILED(WideToAnsi(pszFileName, path_)))
         path_.clear();
-    if (FAILED(LoadListFile(path_, entries_)))
+    HRESULT hr = LoadListFile(path_, entries_);
+    if (IsMissingListFile(hr))
         return S_OK; // an empty list, not shared; its first save creates the file
+    if (FAILED(hr)) {
+        // A list not read whole must never be written back over the file: without a path
+        // every save fails, and the bind fails with the load's error.
+        path_.clear();
+        return hr;
+    }
     Register(pszFileName);
     return S_OK;
 }

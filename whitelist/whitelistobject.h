@@ -7,6 +7,7 @@
 #include <Tolbrane_h.h>
 
 #include <string>
+#include <string_view>
 
 namespace qv::tolbrane {
 
@@ -61,7 +62,7 @@ public:
 private:
     ~CWhiteList();
     HRESULT Prepare(BSTR text, std::string& out) const;
-    HRESULT CurrentEntry(const std::string* entry, BSTR* out) const;
+    HRESULT CurrentEntry(const std::string_view* entry, BSTR* out) const;
     void SaveList();
     void Register(LPCOLESTR fileName);
     void Revoke();

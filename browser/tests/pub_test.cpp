@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 
 using Microsoft::WRL::ComPtr;
@@ -45,7 +47,14 @@ bool ReadFlag(IObjectWithSite* addOn, const std::string& name, long* value) {
         *value = pub->keyboardHook ? 1 : 0;
     else if (name == "subclassed")
         *value = pub->savedWindowProc ? 1 : 0;
-    else if (name == "gdiplus")
+    else if (name == "unicode-title") {
+        // Text outside the ANSI code page, through the window procedure the object put in.
+        const wchar_t title[] = L"\x03A9 \x4E2D \x0416";
+        wchar_t back[16] = {};
+        SetWindowTextW(pub->browserWindow, title);
+        GetWindowTextW(pub->browserWindow, back, 16);
+        *value = wcscmp(back, title) == 0 ? 1 : 0;
+    } else if (name == "gdiplus")
         *value = pub->gdiplusToken ? 1 : 0;
     else if (name == "external")
         *value = pub->externalObject ? 1 : 0;
@@ -113,7 +122,7 @@ expect flag frameSinks 2
 expect flag registered 1
 expect flag hooked 1
 expect flag subclassed 1
-expect flag gdiplus 1
+expect flag gdiplus 0
 expect flag external 1
 navigate "jAvAsCrIpT:open('x')"
 expect flag userGesture 1
@@ -578,4 +587,66 @@ TEST(ToolsMenu, CallsEditOptionsOnThePagesExternalObject) {
         EXPECT_EQ(browser.refs, 1u) << "case failAt " << c.failAt;
         EXPECT_EQ(external.refs, 1u) << "case failAt " << c.failAt;
     }
+
+// The other process of the test below: holds the data mutex for QV_HOLD_DATA_MUTEX_MS
+// milliseconds. Skipped when run on its own.
+TEST(DataMutexHolder, HoldsTheDataMutex) {
+    char value[16] = {};
+    if (!GetEnvironmentVariableA("QV_HOLD_DATA_MUTEX_MS", value, sizeof value))
+        GTEST_SKIP() << "the second process of BrowserWindowKeepsAnsweringWhileTheDataMutexIsHeld";
+    UniqueHandle mutex(CreateMutexA(nullptr, FALSE, kDataMutexName));
+    ASSERT_EQ(WaitForSingleObject(mutex.get(), 5000), WAIT_OBJECT_0);
+    UniqueHandle held(OpenEventA(EVENT_MODIFY_STATE, FALSE, "QvTestDataMutexHeld"));
+    ASSERT_TRUE(held);
+    SetEvent(held.get());
+    Sleep(static_cast<DWORD>(atoi(value)));
+    ReleaseMutex(mutex.get());
+}
+
+// Another process holds "MutexToProtectPubData" for 5 s (as a white-list load or a message
+// box of the options sheet does): meanwhile a browser window opens, registers, answers every
+// message within a few milliseconds while the user moves and sizes it, and closes again.
+TEST_F(PubInHost, BrowserWindowKeepsAnsweringWhileTheDataMutexIsHeld) {
+    UniqueHandle held(CreateEventA(nullptr, TRUE, FALSE, "QvTestDataMutexHeld"));
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string command =
+        std::string("\"") + exe + "\" --gtest_filter=DataMutexHolder.HoldsTheDataMutex";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    SetEnvironmentVariableA("QV_HOLD_DATA_MUTEX_MS", "5000");
+    BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    SetEnvironmentVariableA("QV_HOLD_DATA_MUTEX_MS", nullptr);
+    ASSERT_TRUE(started);
+    UniqueHandle holder(process.hProcess);
+    CloseHandle(process.hThread);
+    ASSERT_EQ(WaitForSingleObject(held.get(), 10000), WAIT_OBJECT_0);
+
+    std::string scenario = R"SCN(
+open-window
+expect flag registered 1
+expect flag subclassed 1
+expect flag unicode-title 1
+expect window-answers 20
+drag-caption 30 40
+expect window-answers 20
+drag-edge 50 50
+expect window-rect 50 60 850 650
+expect window-answers 20
+system-command maximize
+expect window-answers 20
+system-command restore
+expect window-answers 20
+expect window-rect 50 60 850 650
+)SCN";
+    for (int i = 0; i < 50; ++i)
+        scenario += "expect window-answers 20\n";
+    scenario += "close-window\n";
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(Run(scenario.c_str()));
+    EXPECT_EQ(WaitForSingleObject(holder.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the window had to wait for the data mutex: it took " << GetTickCount() - start << " ms";
+    WaitForSingleObject(holder.get(), 15000);
 }

@@ -48,8 +48,26 @@ bool TimeDecisions(const char* who, const wchar_t* path) {
     state.dataMutex = mutex;
     state.whiteListPath = path;
     bool ok = true;
+    // First with a browser window open on this thread, as in a browser: the window's hold
+    // keeps the list bound from the first decision on. Then the same without a window, where
+    // every decision binds and releases (what every decision did before windows held it).
+    double held = 0, heldBlocked = 0, heldFirst = 0;
+    {
+        qv::WhiteListHold window;
+        double t0 = qvtest::NowMicroseconds();
+        ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
+        heldFirst = qvtest::NowMicroseconds() - t0;
+        t0 = qvtest::NowMicroseconds();
+        for (int i = 0; ok && i < kRounds; ++i)
+            ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
+        held = (qvtest::NowMicroseconds() - t0) / kRounds;
+        t0 = qvtest::NowMicroseconds();
+        for (int i = 0; ok && i < kRounds; ++i)
+            ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
+        heldBlocked = (qvtest::NowMicroseconds() - t0) / kRounds;
+    }
     double t0 = qvtest::NowMicroseconds();
-    ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
+    ok = ok && !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
     double first = qvtest::NowMicroseconds() - t0;
     t0 = qvtest::NowMicroseconds();
     for (int i = 0; ok && i < kRounds; ++i)
@@ -65,23 +83,13 @@ bool TimeDecisions(const char* who, const wchar_t* path) {
     for (int i = 0; ok && i < kRounds; ++i)
         ok = Decide(state, L"http://www.nowhere.org/a/b/page.html?x=1");
     double unlooked = (qvtest::NowMicroseconds() - t0) / kRounds;
-    // Listed again while this process keeps a reference of its own to the list.
-    qv::Settings().enableWhiteList = 1;
-    double held = 0;
-    {
-        Microsoft::WRL::ComPtr<IDispatch> keep;
-        CoGetObject(path, nullptr, qv::kIidWhiteList,
-                    reinterpret_cast<void**>(keep.GetAddressOf()));
-        t0 = qvtest::NowMicroseconds();
-        for (int i = 0; ok && i < kRounds; ++i)
-            ok = !Decide(state, L"http://www.site000123.example.com/a/b/page.html?x=1");
-        held = (qvtest::NowMicroseconds() - t0) / kRounds;
-    }
     CloseHandle(mutex);
     if (ok)
-        std::printf("%-14s first %9.1f us | allowed (listed) %8.1f us | blocked %8.1f us | "
-                    "blocked, white list off %7.1f us | allowed, list held %8.1f us\n",
-                    who, first, allowed, blocked, unlooked, held);
+        std::printf("%-14s window open (list kept): first %9.1f us | allowed %8.1f us | blocked "
+                    "%8.1f us\n"
+                    "%-14s no window (bind per decision): first %9.1f us | allowed %8.1f us | "
+                    "blocked %8.1f us | blocked, white list off %7.1f us\n",
+                    who, heldFirst, held, heldBlocked, who, first, allowed, blocked, unlooked);
     else
         std::printf("%-14s a decision went the wrong way\n", who);
     return ok;

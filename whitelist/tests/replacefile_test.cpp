@@ -46,5 +46,32 @@ TEST_F(ReplaceFile, UnwritableTargetsFailAndStayAsTheyWere) {
     EXPECT_EQ("#qmr\r\r\nnew.com\r\n", ReadBytes(dir_ + "\\created.qtx"));
 }
 
+bool NoMemory(std::string&, std::size_t) {
+    return false;
+}
+
+TEST_F(ReplaceFile, ALoadThatCannotHoldTheFileFailsWithAnEmptyList) {
+    WriteFile("#qmr\r\r\nkept.com\r\n");
+    EntrySet entries;
+    entries.Insert("stale.com");
+    EXPECT_EQ(E_OUTOFMEMORY, LoadListFile(path_, entries, &NoMemory));
+    EXPECT_EQ(0u, entries.size());
+    EXPECT_EQ("#qmr\r\r\nkept.com\r\n", ReadFile());
+
+    EXPECT_TRUE(IsMissingListFile(LoadListFile(dir_ + "\\absent.qtx", entries)));
+    EXPECT_TRUE(IsMissingListFile(LoadListFile(dir_ + "\\no folder\\absent.qtx", entries)));
+    EXPECT_FALSE(IsMissingListFile(E_OUTOFMEMORY));
+}
+
+TEST_F(ReplaceFile, ALoadRemovesTheNewFileOfASaveThatNeverFinished) {
+    WriteFile("#qmr\r\r\nold.com\r\n");
+    WriteBytes(ReplacementFileName(path_), "#qmr\r\r\nold.com\r\nhalf.c");
+    EntrySet entries;
+    ASSERT_EQ(S_OK, LoadListFile(path_, entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("old.com", *entries.begin());
+    EXPECT_EQ("<missing>", ReadBytes(ReplacementFileName(path_)));
+}
+
 } // namespace
 } // namespace qv::test

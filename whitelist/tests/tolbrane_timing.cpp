@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -72,14 +73,22 @@ int Host(int entries) {
 
     int rc = 1;
     {
-        // A bind with no live list creates one and loads the file.
+        // A bind with no live list creates one and loads the file; against a raw read of the
+        // same file, interleaved, best of five.
         ComPtr<IWhiteList> holder;
-        double t0 = qvtest::NowMicroseconds();
-        HRESULT hr = Bind(wpath.c_str(), holder);
-        double load = qvtest::NowMicroseconds() - t0;
+        double load = 1e18, raw = 1e18;
+        HRESULT hr = S_OK;
+        for (int round = 0; round < 5 && SUCCEEDED(hr); ++round) {
+            holder.Reset();
+            raw = std::min(raw, qvtest::RawReadMicroseconds(path));
+            double t0 = qvtest::NowMicroseconds();
+            hr = Bind(wpath.c_str(), holder);
+            load = std::min(load, qvtest::NowMicroseconds() - t0);
+        }
         if (SUCCEEDED(hr)) {
-            std::printf("list of %d entries: bind that creates and loads %9.1f us\n", entries,
-                        load);
+            std::printf("list of %d entries: bind that creates and loads %9.1f us | raw read "
+                        "%9.1f us | ratio %.1fx\n",
+                        entries, load, raw, load / raw);
             rc = TimeBinds("same process", wpath.c_str()) ? 0 : 1;
 
             if (!qvtest::RunClientProcess(wpath))

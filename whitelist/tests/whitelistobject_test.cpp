@@ -226,6 +226,59 @@ TEST_F(WhiteListObject, AnUnboundInstanceHoldsAnEmptyListAndCannotSave) {
     EXPECT_EQ(E_NOTIMPL, file->Save(nullptr, TRUE));
 }
 
+// A list file too large to hold in memory (three gigabytes, sparse: more than a 32-bit
+// process can allocate): the bind fails, nothing is registered, and no save ever writes over
+// the user's list.
+TEST_F(WhiteListObject, AListThatCannotBeHeldWholeIsNeitherBoundNorWritten) {
+    list_.Reset();
+    const std::string head = "#qmr\r\r\nkeep.com\r\n";
+    WriteFile(head);
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    LARGE_INTEGER size;
+    size.QuadPart = 3LL << 30;
+    ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file));
+    auto intact = [&] {
+        LARGE_INTEGER now{}, start{};
+        char bytes[32] = {};
+        DWORD got = 0;
+        return GetFileSizeEx(file, &now) && now.QuadPart == size.QuadPart &&
+               SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+               ::ReadFile(file, bytes, static_cast<DWORD>(head.size()), &got, nullptr) &&
+               std::string(bytes, got) == head;
+    };
+
+    EXPECT_TRUE(FAILED(Bind(list_)));
+    EXPECT_FALSE(IsRunning());
+    ComPtr<IWhiteList> direct;
+    ComPtr<IPersistFile> persist;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CWhiteList, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IWhiteList, &direct));
+    ASSERT_EQ(S_OK, direct.As(&persist));
+    EXPECT_EQ(E_OUTOFMEMORY, persist->Load(wpath_.c_str(), STGM_READ));
+    EXPECT_FALSE(IsRunning());
+    EXPECT_EQ(S_OK, direct->Add(Bstr(L"new.com").get()));
+    EXPECT_EQ(S_OK, direct->DeleteAll());
+    EXPECT_TRUE(intact());
+    CloseHandle(file);
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path_.c_str());
+}
+
+// A save killed midway leaves its new file beside the list; the next load reads the list
+// file and removes the stray one.
+TEST_F(WhiteListObject, ABindRemovesTheNewFileOfAnUnfinishedSave) {
+    list_.Reset();
+    WriteFile("#qmr\r\r\nold.com\r\n");
+    const std::string stray = path_ + ".new";
+    WriteBytes(stray, "#qmr\r\r\nold.com\r\nhal");
+    ASSERT_EQ(S_OK, Bind(list_));
+    EXPECT_TRUE(Found(list_.Get(), L"old.com"));
+    EXPECT_EQ("<missing>", ReadBytes(stray));
+}
+
 TEST_F(WhiteListObject, AnswersItsInterfaces) {
     ComPtr<IDispatch> dispatch;
     ComPtr<IPersist> persist;
