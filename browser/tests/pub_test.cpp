@@ -587,6 +587,7 @@ TEST(ToolsMenu, CallsEditOptionsOnThePagesExternalObject) {
         EXPECT_EQ(browser.refs, 1u) << "case failAt " << c.failAt;
         EXPECT_EQ(external.refs, 1u) << "case failAt " << c.failAt;
     }
+}
 
 // The other process of the test below: holds the data mutex for QV_HOLD_DATA_MUTEX_MS
 // milliseconds. Skipped when run on its own.
