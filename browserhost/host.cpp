@@ -147,8 +147,8 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
 }
 
 std::vector<CommandTable> AllCommands() {
-    return {RunnerCommands(),   WindowCommands(), PageCommands(),  MenuCommands(),
-            DialogCommands(),   RegistryCommands(), CheckCommands(), NetCommands()};
+    return {RunnerCommands(),   WindowCommands(), PageCommands(), DialogCommands(),
+            RegistryCommands(), CheckCommands(),  NetCommands()};
 }
 
 bool Host::Execute(const Command& given, std::string& why) {

@@ -6,7 +6,6 @@
 //   host.cpp          running a scenario: dispatch, transcript, log, sleep, run-host
 //   hostwindows.cpp   windows and navigation, the browser's events, the Tools menu
 //   hostpage.cpp      page events, elements, keys and script errors
-//   hostmenu.cpp      the page's context menu: right-click and the steps run in the menu
 //   hostdialogs.cpp   dialogs and message boxes, and the steps run in them
 //   hostregistry.cpp  registry values, files and shared memory
 //   hostchecks.cpp    connections, add-on flags and the checks at the end of a run
@@ -68,7 +67,6 @@ struct Var {
 CommandTable RunnerCommands();
 CommandTable WindowCommands();
 CommandTable PageCommands();
-CommandTable MenuCommands();
 CommandTable DialogCommands();
 CommandTable RegistryCommands();
 CommandTable CheckCommands();

@@ -54,13 +54,3 @@
 #define IDC_BLOCK_ANIMATIONS 232
 #define IDC_DISABLE_SCRIPT_DEBUGGER 233
 #define IDC_RESTORE_DEFAULTS 235
-
-// The context menu's submenu, its title and its commands.
-#define IDR_CONTEXT_MENU 222
-#define IDS_CONTEXT_MENU_TITLE 105
-#define ID_CTX_ENABLE 207
-#define ID_CTX_ABOUT 210
-#define ID_CTX_OPTIONS 219
-#define ID_CTX_WHITE_LIST 225
-#define ID_CTX_HISTORY 226
-#define ID_CTX_HIDE_ANIMATIONS 227
