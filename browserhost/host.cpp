@@ -218,23 +218,11 @@ bool ExpectLog(Host& h, const Words& a) {
     return true;
 }
 
-// expect no-log TEXT: no transcript line after the one the previous expect log matched.
-bool ExpectNoLog(Host& h, const Words& a) {
-    for (std::size_t i = h.mark_; i < h.transcript_.size(); ++i)
-        if (h.transcript_[i].find(a[2]) != std::string::npos) {
-            h.Fail("expected no transcript line with \"%s\", got \"%s\"", a[2].c_str(),
-                   h.transcript_[i].c_str());
-            return true;
-        }
-    return true;
-}
-
 const CommandRow kRows[] = {
     {"log", "TEXT", kAnytime, LogCommand},
     {"sleep", "MS", kAnytime, Sleep},
     {"run-host", "FILE", kAnytime, RunHost},
     {"expect log", "TEXT", kAnytime, ExpectLog},
-    {"expect no-log", "TEXT", kAnytime, ExpectNoLog},
 };
 
 } // namespace

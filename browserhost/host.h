@@ -181,8 +181,7 @@ public:
     std::size_t navigationsBegun_ = 0;
     std::size_t navigationsMark_ = 0;
     std::size_t dialogsMark_ = 0;
-    HWND dialog_ = nullptr;         // the dialog a dialog step runs in
-    HWND explorerHidden_ = nullptr; // the browser's hidden window, once a scenario opens it
+    HWND dialog_ = nullptr; // the dialog a dialog step runs in
     int failures_ = 0;
     int line_ = 0;
     bool navigating_ = false;

@@ -129,13 +129,6 @@ IFACEMETHODIMP CWebBrowser::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*
     return S_OK;
 }
 
-IFACEMETHODIMP CWebBrowser::Refresh() {
-    Host::Get().Log("page reloaded: %s", Narrow(location_.c_str()).c_str());
-    readyState_ = READYSTATE_LOADING;
-    Host::Get().QueueNavigation(this, location_);
-    return S_OK;
-}
-
 IFACEMETHODIMP CWebBrowser::get_Document(IDispatch** out) {
     if (!out)
         return E_POINTER;

@@ -65,9 +65,6 @@ public:
                             VARIANT* headers) override;
     IFACEMETHODIMP Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* postData,
                              VARIANT* headers) override;
-    // Reloads the current page: the transcript says "page reloaded", then the page is
-    // navigated to again.
-    IFACEMETHODIMP Refresh() override;
     IFACEMETHODIMP get_Document(IDispatch** out) override;
     IFACEMETHODIMP get_HWND(SHANDLE_PTR* out) override;
     IFACEMETHODIMP get_LocationURL(BSTR* out) override;

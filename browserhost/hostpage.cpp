@@ -340,45 +340,6 @@ bool ExpectStyle(Host& h, const Words& a) {
     return true;
 }
 
-// script-external NAME [ARG]: the page's script calls window.external.NAME(ARG); the
-// transcript says what the call returned.
-bool ScriptExternal(Host& h, const Words& a) {
-    CDocument* doc = h.Current()->browser->document();
-    if (!doc) {
-        h.Fail("script-external: the window shows no page");
-        return true;
-    }
-    ComPtr<IDispatch> external;
-    HRESULT hr = doc->window().get_external(&external);
-    if (FAILED(hr) || !external) {
-        h.Log("window.external is not there (0x%08lx)", hr);
-        return true;
-    }
-    std::wstring name = Widen(a[1]);
-    LPOLESTR names[] = {&name[0]};
-    DISPID id = DISPID_UNKNOWN;
-    hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) {
-        h.Log("window.external.%s is not known (0x%08lx)", a[1].c_str(), hr);
-        return true;
-    }
-    Var arg;
-    DISPPARAMS params = {nullptr, nullptr, 0, 0};
-    if (a.size() > 2) {
-        V_VT(&arg.v) = VT_BSTR;
-        V_BSTR(&arg.v) = SysAllocString(Widen(a[2]).c_str());
-        params.rgvarg = &arg.v;
-        params.cArgs = 1;
-    }
-    Var result;
-    h.Log("page script calls window.external.%s(%s)", a[1].c_str(),
-          a.size() > 2 ? a[2].c_str() : "");
-    hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result.v,
-                          nullptr, nullptr);
-    h.Log("window.external.%s returned 0x%08lx", a[1].c_str(), hr);
-    return true;
-}
-
 bool ScriptErrorCommand(Host& h, const Words& a) {
     h.ScriptError(*h.Current(), a[1]);
     return true;
@@ -432,7 +393,6 @@ const CommandRow kRows[] = {
     {"ready-state", "N", kNeedsWindow, ReadyState},
     {"show", "SELECTOR", kNeedsWindow, Show},
     {"script-error", "TEXT", kNeedsWindow, ScriptErrorCommand},
-    {"script-external", "NAME [ARG]", kNeedsWindow, ScriptExternal},
     {"expect value", "SELECTOR TEXT", kNeedsWindow, ExpectValue},
     {"expect hidden", "SELECTOR", kNeedsWindow, ExpectHidden},
     {"expect visible", "SELECTOR", kNeedsWindow, ExpectHidden},

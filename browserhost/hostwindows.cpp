@@ -2,8 +2,6 @@
 // browser sends for it, page script that opens or moves windows, and the Tools menu.
 #include "host.h"
 
-#include "browsernotices.h"
-
 #include <exdispid.h>
 #include <mshtmdid.h>
 
@@ -122,8 +120,6 @@ BrowserWindow* Host::OpenWindow(const std::string& url) {
         }
     }
     for (auto& addOn : addOns) {
-        // Beeps and sounds go into the transcript instead of the speakers.
-        RecordSoundsOf(addOn.Get(), [this](const std::string& line) { Log("%s", line.c_str()); });
         HRESULT hr = addOn->SetSite(static_cast<IWebBrowser2*>(raw->browser.Get()));
         Log("add-on sited (SetSite 0x%08lx)", hr);
         raw->addOns.push_back(addOn);
@@ -711,19 +707,6 @@ bool ExpectNoNavigate(Host& h, const Words&) {
     return true;
 }
 
-// explorer-hidden-window: the browser's hidden window, which settings changes are sent to.
-bool ExplorerHiddenWindow(Host& h, const Words&) {
-    if (h.explorerHidden_)
-        return true;
-    h.explorerHidden_ =
-        OpenExplorerHiddenWindow([&h](const std::string& line) { h.Log("%s", line.c_str()); });
-    if (!h.explorerHidden_)
-        h.Fail("cannot open the browser's hidden window");
-    else
-        h.Log("the browser's hidden window is open");
-    return true;
-}
-
 const CommandRow kRows[] = {
     {"open-window", "[ADDRESS]", kAnytime, OpenWindowCommand},
     {"open-windows", "N [ADDRESS]", kAnytime, OpenWindows},
@@ -744,7 +727,6 @@ const CommandRow kRows[] = {
     {"expect window-rect", "X Y W H", kNeedsWindow, ExpectWindowRect},
     {"expect window-state", "normal|maximized|minimized", kNeedsWindow, ExpectWindowState},
     {"expect window-answers", "[MS]", kNeedsWindow, ExpectWindowAnswers},
-    {"explorer-hidden-window", "", kAnytime, ExplorerHiddenWindow},
     {"expect window-count", "N", kAnytime, ExpectWindowCount},
     {"expect opened", "ADDRESS", kAnytime, ExpectNewWindow},
     {"expect cancelled", "ADDRESS", kAnytime, ExpectNewWindow},

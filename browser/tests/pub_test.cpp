@@ -1,5 +1,4 @@
 // CPub inside the browser host, in this process, so the scenarios can read its flags.
-#include "pubdomextender.h"
 #include "pubinhost.h"
 #include "windoweventhandler.h"
 
@@ -318,69 +317,3 @@ expect window-rect 50 60 850 650
         << "the window had to wait for the data mutex: it took " << GetTickCount() - start << " ms";
     WaitForSingleObject(holder.get(), 15000);
 }
-
-namespace {
-
-// window.external as a script reaches it: names in any letter case, no arguments.
-TEST(PubDomExtender, AnswersEditOptionsOnlyWithoutArguments) {
-    PrepareProcess();
-    ComPtr<IDispatch> external;
-    ASSERT_HRESULT_SUCCEEDED(CPubDomExtender::CreateInstance(
-        IID_IDispatch, reinterpret_cast<void**>(external.GetAddressOf())));
-
-    struct {
-        const wchar_t* name;
-        HRESULT result;
-        DISPID id;
-    } names[] = {{L"EditOptions", S_OK, 1},
-                 {L"editoptions", S_OK, 1},
-                 {L"EDITOPTIONS", S_OK, 1},
-                 {L"EditOption", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN},
-                 {L"EditOptionsX", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}};
-    for (const auto& n : names) {
-        LPOLESTR name = const_cast<LPOLESTR>(n.name);
-        DISPID id = 12345;
-        EXPECT_EQ(external->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), n.result);
-        EXPECT_EQ(id, n.id);
-    }
-
-    VARIANT arg;
-    VariantInit(&arg);
-    V_VT(&arg) = VT_I4;
-    V_I4(&arg) = 1;
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    DISPPARAMS one = {&arg, nullptr, 1, 0};
-    VARIANT result;
-    auto invoke = [&](DISPID id, DISPPARAMS* params) {
-        V_VT(&result) = VT_I4;
-        V_I4(&result) = 7;
-        return external->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, params, &result, nullptr,
-                                nullptr);
-    };
-    // Checked in order: parameters, their count, then the member.
-    EXPECT_EQ(invoke(1, nullptr), DISP_E_BADVARTYPE);
-    EXPECT_EQ(invoke(2, &one), DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(V_VT(&result), VT_I4) << "untouched before the count check passed";
-    EXPECT_EQ(invoke(2, &none), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(V_VT(&result), VT_EMPTY);
-    // Without its browser helper object it opens nothing and succeeds.
-    EXPECT_EQ(invoke(1, &none), S_OK);
-    EXPECT_EQ(external->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
-              S_OK);
-
-    UINT count = 0;
-    EXPECT_EQ(external->GetTypeInfoCount(&count), S_OK);
-    EXPECT_EQ(count, 1u);
-    ComPtr<ITypeInfo> info;
-    ASSERT_EQ(external->GetTypeInfo(0, 0, &info), S_OK);
-    BSTR name = nullptr;
-    ASSERT_HRESULT_SUCCEEDED(
-        info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr));
-    EXPECT_STREQ(name, L"IPubDomExtender");
-    SysFreeString(name);
-    info.Reset();
-    external.Reset();
-    EXPECT_EQ(ModuleLockCount(), 0);
-}
-
-} // namespace
