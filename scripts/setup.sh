@@ -8,7 +8,7 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 for p in wine wine32:i386 libwine-dev:i386 g++-mingw-w64-i686-posix mingw-w64-i686-dev \
          mingw-w64-tools cmake make ninja-build googletest libbenchmark-dev libmd-dev \
          clang libclang-rt-14-dev xvfb xauth x11-apps imagemagick fonts-wine python3 \
-         fonts-dejavu-core publicsuffix libpsl-dev nsis; do
+         fonts-dejavu-core publicsuffix libpsl-dev libidn2-dev nsis; do
     have "$p" || need="$need $p"
 done
 if [ -z "$need" ]; then
