@@ -56,6 +56,7 @@ void Host::PumpUntilIdle() {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        ReassertHeldKeys();
         RunQueuedNavigations();
         if (!any && pending_.empty())
             return;
@@ -173,6 +174,7 @@ bool Host::Execute(const Command& cmd, std::string& why) {
         Fail("%s needs an open window", row->name);
         return true;
     }
+    ReassertHeldKeys();
     return row->run(*this, cmd.words);
 }
 

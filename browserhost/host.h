@@ -137,6 +137,7 @@ public:
     void CountConnections(CDocument* doc, std::size_t& docSinks, std::size_t& winSinks,
                           std::size_t& propSinks);
     void CheckUnload();
+    void ReassertHeldKeys();
     void ReleaseHeldKeys();
     std::size_t DisconnectPage(CDocument* doc);
     int RunChildHost(const std::string& scenarioPath);

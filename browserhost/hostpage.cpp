@@ -115,6 +115,15 @@ bool Host::FindElementIn(CDocument* doc, const std::string& selector, CDocument*
     return false;
 }
 
+// The window system puts SHIFT, CTRL and ALT back to what the real keyboard says whenever a
+// window of the host gains focus, which can come after hold-key. A key the scenario holds
+// is pressed again then, so the add-on sees it down until release-key.
+void Host::ReassertHeldKeys() {
+    for (WORD vk : heldKeys_)
+        if (!(GetAsyncKeyState(vk) & 0x8000))
+            SendKey(vk, true);
+}
+
 void Host::ReleaseHeldKeys() {
     for (WORD vk : heldKeys_)
         SendKey(vk, false);
