@@ -100,6 +100,10 @@ public:
     // ISupportErrorInfo
     IFACEMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override;
 
+    // Opens the options sheet at page `startPage` (0 General to 5 About); returns when it
+    // has closed and, after OK, everything was stored.
+    void ShowOptions(int startPage);
+
     HANDLE dataMutex() const { return shared.dataMutex.get(); }
 
     // Starts GDI+ for this window unless it runs already (animation hiding calls it before it

@@ -26,8 +26,8 @@ bool IsPlaceholder(const std::string& word) {
 }
 
 bool IsNumberPlaceholder(const std::string& word) {
-    static const char* const kNumbers[] = {"N",      "MS", "ID", "INDEX", "CODE",
-                                           "BUTTON", "X",  "Y",  "W",     "H"};
+    static const char* const kNumbers[] = {"N", "MS", "ID", "INDEX", "CODE",   "BUTTON",
+                                           "X", "Y",  "W",  "H",     "CONTEXT"};
     for (const char* n : kNumbers)
         if (word == n)
             return true;

@@ -35,6 +35,35 @@ void Node::SetAttribute(const std::string& name, const std::string& value) {
     attributes.emplace_back(key, value);
 }
 
+void Node::NoteStyleSet(const char* property) {
+    for (const std::string& p : styleOrder)
+        if (p == property)
+            return;
+    styleOrder.emplace_back(property);
+}
+
+std::string Node::StyleText() const {
+    std::string text;
+    for (const std::string& p : styleOrder) {
+        if (!text.empty())
+            text += "; ";
+        if (p == "visibility")
+            text += "visibility: " + visibility;
+        else if (p == "height")
+            text += "height: " + std::to_string(pixelHeight) + "px";
+        else if (p == "width")
+            text += "width: " + std::to_string(pixelWidth) + "px";
+    }
+    return text;
+}
+
+void Node::ClearStyle() {
+    visibility.clear();
+    pixelWidth = -1;
+    pixelHeight = -1;
+    styleOrder.clear();
+}
+
 namespace {
 
 bool IsVoid(const std::string& tag) {

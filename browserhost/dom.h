@@ -19,6 +19,15 @@ struct Node {
     std::string visibility;
     long pixelWidth = -1;
     long pixelHeight = -1;
+    // The style properties in the order they were first set ("visibility", "height",
+    // "width"), for checking the order an add-on sets them in.
+    std::vector<std::string> styleOrder;
+
+    void NoteStyleSet(const char* property);
+    // "visibility: hidden; height: 0px; width: 0px": the inline style in that order.
+    std::string StyleText() const;
+    // Back to no inline style, as page script that shows the element again does.
+    void ClearStyle();
 
     // Attribute lookup by name, ignoring letter case; null when absent.
     const std::string* Attribute(const std::string& name) const;

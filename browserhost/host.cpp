@@ -132,6 +132,7 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
             CloseWindow(*w);
     PumpUntilIdle();
     ReleaseHeldKeys();
+    StopLoopbackServer(*this, true);
     KillTimer(nullptr, timer);
     for (const DialogAction& act : dialogActions_)
         Fail("line %d: the dialog \"%s\" never appeared", act.line, act.caption.c_str());
@@ -147,12 +148,15 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
 }
 
 std::vector<CommandTable> AllCommands() {
-    return {RunnerCommands(), WindowCommands(),   PageCommands(),
-            DialogCommands(), RegistryCommands(), CheckCommands()};
+    return {RunnerCommands(),   WindowCommands(), PageCommands(),  MenuCommands(),
+            DialogCommands(),   RegistryCommands(), CheckCommands(), NetCommands()};
 }
 
-bool Host::Execute(const Command& cmd, std::string& why) {
+bool Host::Execute(const Command& given, std::string& why) {
     static const std::vector<CommandTable> tables = AllCommands();
+    Command cmd = given;
+    for (std::string& w : cmd.words)
+        w = WithServer(w);
     const CommandRow* row = FindCommand(tables, cmd.words, why);
     if (!row)
         return false;
@@ -216,11 +220,23 @@ bool ExpectLog(Host& h, const Words& a) {
     return true;
 }
 
+// expect no-log TEXT: no transcript line after the one the previous expect log matched.
+bool ExpectNoLog(Host& h, const Words& a) {
+    for (std::size_t i = h.mark_; i < h.transcript_.size(); ++i)
+        if (h.transcript_[i].find(a[2]) != std::string::npos) {
+            h.Fail("expected no transcript line with \"%s\", got \"%s\"", a[2].c_str(),
+                   h.transcript_[i].c_str());
+            return true;
+        }
+    return true;
+}
+
 const CommandRow kRows[] = {
     {"log", "TEXT", kAnytime, LogCommand},
     {"sleep", "MS", kAnytime, Sleep},
     {"run-host", "FILE", kAnytime, RunHost},
     {"expect log", "TEXT", kAnytime, ExpectLog},
+    {"expect no-log", "TEXT", kAnytime, ExpectNoLog},
 };
 
 } // namespace

@@ -6,9 +6,11 @@
 //   host.cpp          running a scenario: dispatch, transcript, log, sleep, run-host
 //   hostwindows.cpp   windows and navigation, the browser's events, the Tools menu
 //   hostpage.cpp      page events, elements, keys and script errors
+//   hostmenu.cpp      the page's context menu: right-click and the steps run in the menu
 //   hostdialogs.cpp   dialogs and message boxes, and the steps run in them
 //   hostregistry.cpp  registry values, files and shared memory
 //   hostchecks.cpp    connections, add-on flags and the checks at the end of a run
+//   hostnet.cpp       the WinINet cache and a loopback web server
 // The handlers work on the host's state directly; it is one object with one thread.
 // A new command is a row in its room's kRows, a handler beside it, and its line in a table
 // under "Commands" in docs/scenarios.md (browserhost_docs_list_every_command fails until it
@@ -66,15 +68,21 @@ struct Var {
 CommandTable RunnerCommands();
 CommandTable WindowCommands();
 CommandTable PageCommands();
+CommandTable MenuCommands();
 CommandTable DialogCommands();
 CommandTable RegistryCommands();
 CommandTable CheckCommands();
+CommandTable NetCommands();
 // Every row, in the order of the rooms: what `browserhost --commands` prints.
 std::vector<CommandTable> AllCommands();
 
 // Windows (hostwindows.cpp) and dialogs (hostdialogs.cpp).
 void RegisterBrowserWindowClass();
 void CALLBACK DialogTimerProc(HWND, UINT, UINT_PTR, DWORD);
+
+// The loopback web server (hostnet.cpp): stopped by stop-serving, and at the end of a run,
+// where $SERVER is forgotten as well.
+void StopLoopbackServer(Host& h, bool forgetAddress);
 
 // Registry and files (hostregistry.cpp).
 // Splits "HKCU\\path" or "HKLM\\path" into its root and path; false for anything else.
@@ -102,6 +110,9 @@ public:
     std::vector<CLSID> onlyAddOns;
     // Creates the add-ons of a new window; by default from the Browser Helper Objects key.
     std::function<void(std::vector<ComPtr<IObjectWithSite>>& out)> createAddOns;
+
+    // `ref` (a src or href) resolved against the page address `base`.
+    static std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
 
     // Called by the COM objects.
     void QueueNavigation(CWebBrowser* target, const std::wstring& url);
@@ -141,7 +152,6 @@ public:
     void ReleaseHeldKeys();
     std::size_t DisconnectPage(CDocument* doc);
     int RunChildHost(const std::string& scenarioPath);
-    std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
     BrowserWindow* Current();
 
     std::vector<std::unique_ptr<BrowserWindow>> windows_;
@@ -161,12 +171,21 @@ public:
     std::vector<CLSID> addOnClasses_;
     std::string lastNewWindow_; // "opened URL" or "cancelled URL"
     std::vector<WORD> heldKeys_;
+    // press-keys: the key pressed last, and its key-downs that reached the window.
+    WORD pressedKey_ = 0;
+    int pageKeys_ = 0;
+    WORD lastKeyUp_ = 0;
+    bool lastKeyUpSeen_ = false;
+    // "http://127.0.0.1:PORT" while the loopback web server runs; what $SERVER stands for.
+    std::string serverAddress_;
+    std::string WithServer(const std::string& text) const;
     // Counted as they happen, and marked before each command that is not an expectation,
     // for expect no-navigate and expect no-dialog.
     std::size_t navigationsBegun_ = 0;
     std::size_t navigationsMark_ = 0;
     std::size_t dialogsMark_ = 0;
-    HWND dialog_ = nullptr; // the dialog a dialog step runs in
+    HWND dialog_ = nullptr;         // the dialog a dialog step runs in
+    HWND explorerHidden_ = nullptr; // the browser's hidden window, once a scenario opens it
     int failures_ = 0;
     int line_ = 0;
     bool navigating_ = false;

@@ -2,6 +2,10 @@
 // them: each dialog the host sees on its thread gets the steps queued for its caption.
 #include "host.h"
 
+#include "browsernotices.h"
+
+#include <commctrl.h>
+
 #include <cstring>
 
 namespace qvhost {
@@ -38,6 +42,10 @@ void Host::OnDialogTimer() {
     std::vector<HWND> open;
     EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&open));
     for (HWND hwnd : open) {
+        // A dialog that opened another one (a sheet's Open dialog) waits, disabled, until
+        // that one is closed: its steps and its patience wait with it.
+        if (!IsWindowEnabled(hwnd))
+            continue;
         SeenDialog* seen = nullptr;
         for (SeenDialog& d : dialogs_)
             if (d.hwnd == hwnd && !d.handled)
@@ -104,7 +112,7 @@ int ControlId(const Words& a) {
 
 // The control the step names, or nullptr after failing the scenario.
 HWND StepControl(Host& h, const Words& a) {
-    HWND control = GetDlgItem(h.dialog_, ControlId(a));
+    HWND control = DialogControl(h.dialog_, ControlId(a));
     if (!control)
         h.Fail("dialog \"%s\" has no control %d", Caption(a).c_str(), ControlId(a));
     return control;
@@ -113,14 +121,17 @@ HWND StepControl(Host& h, const Words& a) {
 bool SetText(Host& h, const Words& a) {
     h.Log("dialog \"%s\": control %d set to \"%s\"", Caption(a).c_str(), ControlId(a),
           a[4].c_str());
-    if (!SetDlgItemTextA(h.dialog_, ControlId(a), a[4].c_str()))
+    HWND control = DialogControl(h.dialog_, ControlId(a));
+    if (!control || !SetWindowTextA(control, a[4].c_str()))
         h.Fail("dialog \"%s\" has no control %d", Caption(a).c_str(), ControlId(a));
     return true;
 }
 
 bool ExpectText(Host& h, const Words& a) {
     char text[4096] = {};
-    GetDlgItemTextA(h.dialog_, ControlId(a), text, sizeof(text));
+    HWND control = DialogControl(h.dialog_, ControlId(a));
+    if (control)
+        GetWindowTextA(control, text, sizeof(text));
     if (a[4] != text)
         h.Fail("dialog \"%s\" control %d shows \"%s\", expected \"%s\"", Caption(a).c_str(),
                ControlId(a), text, a[4].c_str());
@@ -131,8 +142,12 @@ bool ExpectText(Host& h, const Words& a) {
 // closes; the dialog's turn is over.
 bool ClickButton(Host& h, const Words& a) {
     h.Log("dialog \"%s\": click %d", Caption(a).c_str(), ControlId(a));
-    PostMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(ControlId(a), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(h.dialog_, ControlId(a))));
+    // A button on a property sheet's page tells its page; the sheet's own buttons (OK,
+    // Cancel) and a plain dialog's tell the dialog.
+    HWND control = DialogControl(h.dialog_, ControlId(a));
+    HWND owner = control && GetParent(control) ? GetParent(control) : h.dialog_;
+    PostMessageW(owner, WM_COMMAND, MAKEWPARAM(ControlId(a), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
     return true;
 }
 
@@ -181,9 +196,9 @@ bool Select(Host& h, const Words& a) {
         return true;
     }
     // A pick from the dropped list: the selection changes, then the pick is confirmed.
-    SendMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELCHANGE),
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(control));
-    SendMessageW(h.dialog_, WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELENDOK),
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELENDOK),
                  reinterpret_cast<LPARAM>(control));
     return true;
 }
@@ -245,6 +260,60 @@ bool ExpectMask(Host& h, const Words& a) {
     return true;
 }
 
+// tab INDEX: the user picks tab INDEX (from 0) of a property sheet.
+bool SelectTab(Host& h, const Words& a) {
+    long index = 0;
+    ParseLong(a[3], index);
+    h.Log("dialog \"%s\": tab %ld", Caption(a).c_str(), index);
+    if (!IsPropertySheet(h.dialog_) ||
+        !SendMessageW(h.dialog_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0))
+        h.Fail("dialog \"%s\" has no tab %ld", Caption(a).c_str(), index);
+    return true;
+}
+
+// expect-tab INDEX: the property sheet shows tab INDEX (from 0).
+bool ExpectTab(Host& h, const Words& a) {
+    long want = 0;
+    ParseLong(a[3], want);
+    HWND tabs = IsPropertySheet(h.dialog_)
+                    ? reinterpret_cast<HWND>(SendMessageW(h.dialog_, PSM_GETTABCONTROL, 0, 0))
+                    : nullptr;
+    if (!tabs) {
+        h.Fail("dialog \"%s\" is not a property sheet", Caption(a).c_str());
+        return true;
+    }
+    long shown = static_cast<long>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    h.Log("dialog \"%s\" shows tab %ld", Caption(a).c_str(), shown);
+    if (shown != want)
+        h.Fail("dialog \"%s\" shows tab %ld, expected tab %ld", Caption(a).c_str(), shown, want);
+    return true;
+}
+
+// hotkey ID N: the user types a shortcut into hot-key control ID; N is the control's value
+// (virtual-key code in the low byte, modifier flags in the next).
+bool SetHotkey(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    long value = 0;
+    ParseLong(a[4], value);
+    h.Log("dialog \"%s\": hot key 0x%04lx into control %d", Caption(a).c_str(), value,
+          ControlId(a));
+    SendMessageW(control, HKM_SETHOTKEY, static_cast<WPARAM>(value), 0);
+    // The control tells its dialog, as it does for a typed key.
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(ControlId(a), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(control));
+    return true;
+}
+
+// run-host FILE: another browser process runs its scenario while the dialog is open.
+bool RunHostInDialog(Host& h, const Words& a) {
+    int code = h.RunChildHost(a[3]);
+    if (code != 0)
+        h.Fail("the other browser host process failed (exit code %d)", code);
+    return true;
+}
+
 bool ExpectDialog(Host& h, const Words& a) {
     bool withText = a.size() == 4;
     for (const SeenDialog& d : h.dialogs_)
@@ -289,6 +358,10 @@ const CommandRow kRows[] = {
     {"on-dialog CAPTION expect-visible", "ID", kStep, ExpectControlVisible},
     {"on-dialog CAPTION expect-hidden", "ID", kStep, ExpectControlVisible},
     {"on-dialog CAPTION expect-mask", "ID CHAR", kStep, ExpectMask},
+    {"on-dialog CAPTION tab", "INDEX", kStep, SelectTab},
+    {"on-dialog CAPTION expect-tab", "INDEX", kStep, ExpectTab},
+    {"on-dialog CAPTION hotkey", "ID N", kStep, SetHotkey},
+    {"on-dialog CAPTION run-host", "FILE", kStep, RunHostInDialog},
     {"expect dialog", "CAPTION [TEXT]", kAnytime, ExpectDialog},
     {"expect dialogs", "N", kAnytime, ExpectDialogCount},
     {"expect no-dialog", "[CAPTION]", kAnytime, ExpectNoDialog},

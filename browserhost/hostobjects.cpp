@@ -129,6 +129,13 @@ IFACEMETHODIMP CWebBrowser::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*
     return S_OK;
 }
 
+IFACEMETHODIMP CWebBrowser::Refresh() {
+    Host::Get().Log("page reloaded: %s", Narrow(location_.c_str()).c_str());
+    readyState_ = READYSTATE_LOADING;
+    Host::Get().QueueNavigation(this, location_);
+    return S_OK;
+}
+
 IFACEMETHODIMP CWebBrowser::get_Document(IDispatch** out) {
     if (!out)
         return E_POINTER;
@@ -309,7 +316,9 @@ IFACEMETHODIMP CDocument::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
             return E_POINTER;
         VariantInit(result);
         V_VT(result) = VT_I4;
-        V_I4(result) = complete_ ? READYSTATE_COMPLETE : READYSTATE_LOADING;
+        V_I4(result) = readyState_ >= 0 ? readyState_
+                                        : static_cast<LONG>(complete_ ? READYSTATE_COMPLETE
+                                                                      : READYSTATE_LOADING);
         return S_OK;
     }
     char what[96];
@@ -465,6 +474,7 @@ IFACEMETHODIMP CStyle::QueryInterface(REFIID riid, void** out) {
 }
 IFACEMETHODIMP CStyle::put_visibility(BSTR v) {
     node_->visibility = NarrowBstr(v);
+    node_->NoteStyleSet("visibility");
     return S_OK;
 }
 IFACEMETHODIMP CStyle::get_visibility(BSTR* out) {
@@ -472,6 +482,7 @@ IFACEMETHODIMP CStyle::get_visibility(BSTR* out) {
 }
 IFACEMETHODIMP CStyle::put_pixelWidth(LONG v) {
     node_->pixelWidth = v;
+    node_->NoteStyleSet("width");
     return S_OK;
 }
 IFACEMETHODIMP CStyle::get_pixelWidth(LONG* out) {
@@ -482,6 +493,7 @@ IFACEMETHODIMP CStyle::get_pixelWidth(LONG* out) {
 }
 IFACEMETHODIMP CStyle::put_pixelHeight(LONG v) {
     node_->pixelHeight = v;
+    node_->NoteStyleSet("height");
     return S_OK;
 }
 IFACEMETHODIMP CStyle::get_pixelHeight(LONG* out) {
@@ -587,9 +599,12 @@ IFACEMETHODIMP CElement::get_classid(BSTR* out) {
     return ReturnBstr(v ? *v : std::string(), out);
 }
 
+// As a browser does, the address is resolved against the page's.
 IFACEMETHODIMP CElement::get_src(BSTR* out) {
     const std::string* v = node_->Attribute("src");
-    return ReturnBstr(v ? *v : std::string(), out);
+    if (!v || v->empty())
+        return ReturnBstr(std::string(), out);
+    return ReturnBstr(Host::ResolveUrl(doc_->url(), *v), out);
 }
 
 HRESULT CElement::Dimension(const char* name, LONG* out) {

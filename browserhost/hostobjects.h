@@ -65,6 +65,9 @@ public:
                             VARIANT* headers) override;
     IFACEMETHODIMP Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* postData,
                              VARIANT* headers) override;
+    // Reloads the current page: the transcript says "page reloaded", then the page is
+    // navigated to again.
+    IFACEMETHODIMP Refresh() override;
     IFACEMETHODIMP get_Document(IDispatch** out) override;
     IFACEMETHODIMP get_HWND(SHANDLE_PTR* out) override;
     IFACEMETHODIMP get_LocationURL(BSTR* out) override;
@@ -160,6 +163,8 @@ public:
     const std::wstring& url() const { return url_; }
     bool complete() const { return complete_; }
     void SetComplete(bool c) { complete_ = c; }
+    // What readyState reads from now on (ready-state); by default it follows complete().
+    void SetReadyState(LONG state) { readyState_ = state; }
     CWindow& window() { return window_; }
     ConnectionPoint& events() { return events_; }
     ConnectionPoint& propertyNotify() { return propertyNotify_; }
@@ -180,6 +185,7 @@ private:
     std::wstring url_;
     std::unique_ptr<Node> root_;
     bool complete_ = false;
+    LONG readyState_ = -1;
     CWindow window_;
     ConnectionPoint events_;
     ConnectionPoint propertyNotify_;

@@ -24,11 +24,17 @@ WORD KeyCode(const std::string& name) {
     return 0;
 }
 
-void SendKey(WORD vk, bool down) {
+INPUT KeyInput(WORD vk, bool down) {
     INPUT in = {};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
     in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return in;
+}
+
+void SendKey(WORD vk, bool down) {
+    INPUT in = KeyInput(vk, down);
     SendInput(1, &in, sizeof(in));
 }
 
@@ -235,6 +241,153 @@ bool HoldOrReleaseKey(Host& h, const Words& a) {
     return true;
 }
 
+// press-keys CTRL+SHIFT+H [N]: the window gets the keyboard focus, the modifiers go down,
+// the key goes down N times (the later ones are auto-repeats) and up, then the modifiers
+// go up; all through SendInput, so the thread's keyboard hooks see them.
+bool PressKeys(Host& h, const Words& a) {
+    std::vector<WORD> modifiers;
+    WORD key = 0;
+    std::string keys = a[1];
+    for (std::size_t start = 0; start <= keys.size();) {
+        std::size_t plus = keys.find('+', start);
+        if (plus == start)
+            return false;
+        std::string part = keys.substr(start, plus == std::string::npos ? plus : plus - start);
+        WORD vk = KeyCode(part);
+        if (!vk || key)
+            return false;
+        if (plus == std::string::npos)
+            key = vk;
+        else
+            modifiers.push_back(vk);
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    long times = 1;
+    if (a.size() > 2 && (!ParseLong(a[2], times) || times < 1 || times > 100))
+        return false;
+    HWND window = h.Current()->hwnd;
+    SetForegroundWindow(window);
+    SetFocus(window);
+    h.PumpUntilIdle();
+    std::vector<INPUT> inputs;
+    for (WORD m : modifiers)
+        inputs.push_back(KeyInput(m, true));
+    for (long i = 0; i < times; ++i)
+        inputs.push_back(KeyInput(key, true));
+    inputs.push_back(KeyInput(key, false));
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+        inputs.push_back(KeyInput(*m, false));
+    h.pressedKey_ = key;
+    h.pageKeys_ = 0;
+    // Released last: when the window has its key-up, every key of the press has arrived.
+    h.lastKeyUp_ = modifiers.empty() ? key : modifiers.front();
+    h.lastKeyUpSeen_ = false;
+    h.Log("keys %s pressed%s", keys.c_str(),
+          times > 1 ? (" and held for " + std::to_string(times - 1) + " repeats").c_str() : "");
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    // The input arrives through the window's message queue, after a trip through the X
+    // server under Wine: wait for the last key-up (at most 5 s).
+    DWORD start = GetTickCount();
+    while (!h.lastKeyUpSeen_ && GetTickCount() - start < 5000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        h.PumpUntilIdle();
+    }
+    if (!h.lastKeyUpSeen_)
+        h.Fail("the keys never reached the window (is it the foreground window?)");
+    return true;
+}
+
+bool ExpectPageKeys(Host& h, const Words& a) {
+    long want = 0;
+    ParseLong(a[2], want);
+    if (h.pageKeys_ != want)
+        h.Fail("the page got the pressed key %d time%s, expected %ld", h.pageKeys_,
+               h.pageKeys_ == 1 ? "" : "s", want);
+    return true;
+}
+
+// The top document's readyState changes and its property sinks are told.
+bool ReadyState(Host& h, const Words& a) {
+    long state = 0;
+    ParseLong(a[1], state);
+    ComPtr<CDocument> doc(h.Current()->browser->document());
+    if (!doc) {
+        h.Fail("the window has no page");
+        return true;
+    }
+    doc->SetReadyState(state);
+    h.Log("readyState %ld", state);
+    for (auto& sink : doc->propertyNotify().Snapshot()) {
+        ComPtr<IPropertyNotifySink> notify;
+        if (SUCCEEDED(sink.As(&notify)))
+            notify->OnChanged(DISPID_READYSTATE);
+    }
+    return true;
+}
+
+bool Show(Host& h, const Words& a) {
+    CDocument* doc = nullptr;
+    Node* node = nullptr;
+    if (!h.Locate(a, 1, &doc, &node))
+        return true;
+    node->ClearStyle();
+    h.Log("page script shows %s again", a[1].c_str());
+    return true;
+}
+
+bool ExpectStyle(Host& h, const Words& a) {
+    CDocument* doc = nullptr;
+    Node* node = nullptr;
+    if (!h.Locate(a, 2, &doc, &node))
+        return true;
+    std::string style = node->StyleText();
+    if (style != a[3])
+        h.Fail("%s has the style \"%s\", expected \"%s\"", a[2].c_str(), style.c_str(),
+               a[3].c_str());
+    return true;
+}
+
+// script-external NAME [ARG]: the page's script calls window.external.NAME(ARG); the
+// transcript says what the call returned.
+bool ScriptExternal(Host& h, const Words& a) {
+    CDocument* doc = h.Current()->browser->document();
+    if (!doc) {
+        h.Fail("script-external: the window shows no page");
+        return true;
+    }
+    ComPtr<IDispatch> external;
+    HRESULT hr = doc->window().get_external(&external);
+    if (FAILED(hr) || !external) {
+        h.Log("window.external is not there (0x%08lx)", hr);
+        return true;
+    }
+    std::wstring name = Widen(a[1]);
+    LPOLESTR names[] = {&name[0]};
+    DISPID id = DISPID_UNKNOWN;
+    hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+        h.Log("window.external.%s is not known (0x%08lx)", a[1].c_str(), hr);
+        return true;
+    }
+    Var arg;
+    DISPPARAMS params = {nullptr, nullptr, 0, 0};
+    if (a.size() > 2) {
+        V_VT(&arg.v) = VT_BSTR;
+        V_BSTR(&arg.v) = SysAllocString(Widen(a[2]).c_str());
+        params.rgvarg = &arg.v;
+        params.cArgs = 1;
+    }
+    Var result;
+    h.Log("page script calls window.external.%s(%s)", a[1].c_str(),
+          a.size() > 2 ? a[2].c_str() : "");
+    hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result.v,
+                          nullptr, nullptr);
+    h.Log("window.external.%s returned 0x%08lx", a[1].c_str(), hr);
+    return true;
+}
+
 bool ScriptErrorCommand(Host& h, const Words& a) {
     h.ScriptError(*h.Current(), a[1]);
     return true;
@@ -284,10 +437,16 @@ const CommandRow kRows[] = {
     {"mousedown", "SELECTOR BUTTON", kNeedsWindow, MouseDown},
     {"hold-key", "KEY", kAnytime, HoldOrReleaseKey},
     {"release-key", "KEY", kAnytime, HoldOrReleaseKey},
+    {"press-keys", "KEYS [N]", kNeedsWindow, PressKeys},
+    {"ready-state", "N", kNeedsWindow, ReadyState},
+    {"show", "SELECTOR", kNeedsWindow, Show},
     {"script-error", "TEXT", kNeedsWindow, ScriptErrorCommand},
+    {"script-external", "NAME [ARG]", kNeedsWindow, ScriptExternal},
     {"expect value", "SELECTOR TEXT", kNeedsWindow, ExpectValue},
     {"expect hidden", "SELECTOR", kNeedsWindow, ExpectHidden},
     {"expect visible", "SELECTOR", kNeedsWindow, ExpectHidden},
+    {"expect style", "SELECTOR TEXT", kNeedsWindow, ExpectStyle},
+    {"expect page-keys", "N", kNeedsWindow, ExpectPageKeys},
     {"expect ui-handler", "yes|no", kNeedsWindow, ExpectUiHandler},
 };
 

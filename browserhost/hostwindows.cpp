@@ -2,6 +2,8 @@
 // browser sends for it, page script that opens or moves windows, and the Tools menu.
 #include "host.h"
 
+#include "browsernotices.h"
+
 #include <exdispid.h>
 #include <mshtmdid.h>
 
@@ -27,6 +29,16 @@ LRESULT CALLBACK BrowserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return kProbeAnswer;
     if (msg == WM_CLOSE)
         return 0; // windows close through the scenario only
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+        // A keystroke that no keyboard hook kept from the page.
+        Host& h = Host::Get();
+        bool repeat = (lp & 0x40000000) != 0;
+        h.Log("the page got key %u%s", static_cast<unsigned>(wp), repeat ? " (repeat)" : "");
+        if (wp == h.pressedKey_)
+            ++h.pageKeys_;
+    }
+    if ((msg == WM_KEYUP || msg == WM_SYSKEYUP) && wp == Host::Get().lastKeyUp_)
+        Host::Get().lastKeyUpSeen_ = true;
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
@@ -110,6 +122,8 @@ BrowserWindow* Host::OpenWindow(const std::string& url) {
         }
     }
     for (auto& addOn : addOns) {
+        // Beeps and sounds go into the transcript instead of the speakers.
+        RecordSoundsOf(addOn.Get(), [this](const std::string& line) { Log("%s", line.c_str()); });
         HRESULT hr = addOn->SetSite(static_cast<IWebBrowser2*>(raw->browser.Get()));
         Log("add-on sited (SetSite 0x%08lx)", hr);
         raw->addOns.push_back(addOn);
@@ -331,10 +345,17 @@ bool Host::BeginNavigation(BrowserWindow& w, CWebBrowser* target, const std::wst
     target->DropDocument();
     std::string address = Narrow(url.c_str());
     std::string html;
-    auto page = scenario_ ? scenario_->pages.find(address) : decltype(scenario_->pages.end())();
-    if (scenario_ && page != scenario_->pages.end())
-        html = page->second;
-    else if (!StartsWithNoCaseW(url, L"about:"))
+    bool found = false;
+    if (scenario_) {
+        // Pages may be written with $SERVER, the loopback web server's address.
+        for (const auto& page : scenario_->pages)
+            if (page.first == address || WithServer(page.first) == address) {
+                html = WithServer(page.second);
+                found = true;
+                break;
+            }
+    }
+    if (!found && !StartsWithNoCaseW(url, L"about:"))
         Log("no page for %s in the scenario: an empty page", address.c_str());
     ComPtr<CDocument> doc = Adopt(new (std::nothrow) CDocument(target, url, ParseHtml(html)));
     if (!doc) {
@@ -690,6 +711,19 @@ bool ExpectNoNavigate(Host& h, const Words&) {
     return true;
 }
 
+// explorer-hidden-window: the browser's hidden window, which settings changes are sent to.
+bool ExplorerHiddenWindow(Host& h, const Words&) {
+    if (h.explorerHidden_)
+        return true;
+    h.explorerHidden_ =
+        OpenExplorerHiddenWindow([&h](const std::string& line) { h.Log("%s", line.c_str()); });
+    if (!h.explorerHidden_)
+        h.Fail("cannot open the browser's hidden window");
+    else
+        h.Log("the browser's hidden window is open");
+    return true;
+}
+
 const CommandRow kRows[] = {
     {"open-window", "[ADDRESS]", kAnytime, OpenWindowCommand},
     {"open-windows", "N [ADDRESS]", kAnytime, OpenWindows},
@@ -710,6 +744,7 @@ const CommandRow kRows[] = {
     {"expect window-rect", "X Y W H", kNeedsWindow, ExpectWindowRect},
     {"expect window-state", "normal|maximized|minimized", kNeedsWindow, ExpectWindowState},
     {"expect window-answers", "[MS]", kNeedsWindow, ExpectWindowAnswers},
+    {"explorer-hidden-window", "", kAnytime, ExplorerHiddenWindow},
     {"expect window-count", "N", kAnytime, ExpectWindowCount},
     {"expect opened", "ADDRESS", kAnytime, ExpectNewWindow},
     {"expect cancelled", "ADDRESS", kAnytime, ExpectNewWindow},

@@ -1,97 +1,22 @@
 // CPub inside the browser host, in this process, so the scenarios can read its flags.
-#include "host.h"
-#include "pub.h"
-#include "resourcemodule.h"
+#include "contextmenu.h"
+#include "loudbases.h"
+#include "pubdomextender.h"
+#include "pubinhost.h"
+#include "settingsstore.h"
+#include "toolsmenu.h"
 #include "windoweventhandler.h"
-#include "windowtable.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cwchar>
+
 #include <string>
 
 using Microsoft::WRL::ComPtr;
 using namespace qv;
 
+using namespace qv::testing_support;
+
 namespace {
-
-// CPub's construction finds the white list beside Quorvane.dll: have the library loaded, as
-// in a browser, so it does not complain about a missing module.
-void PrepareProcess() {
-    static HMODULE library = LoadLibraryA(QV_DLL_PATH);
-    ASSERT_NE(library, nullptr);
-    SetResourceModule(GetModuleHandleA(nullptr));
-}
-
-// Reads a flag of the CPub behind `addOn`.
-bool ReadFlag(IObjectWithSite* addOn, const std::string& name, long* value) {
-    auto* pub = static_cast<CPub*>(addOn);
-    if (name == "documentReady")
-        *value = pub->documentReady;
-    else if (name == "popupBlockArmed")
-        *value = pub->popupBlockArmed;
-    else if (name == "userGesture")
-        *value = pub->userGesture;
-    else if (name == "unloadSeen")
-        *value = pub->unloadSeen;
-    else if (name == "quitting")
-        *value = pub->quitting;
-    else if (name == "frameSinks")
-        *value = static_cast<long>(pub->frameSinks.size());
-    else if (name == "hooked")
-        *value = pub->keyboardHook ? 1 : 0;
-    else if (name == "subclassed")
-        *value = pub->savedWindowProc ? 1 : 0;
-    else if (name == "unicode-title") {
-        // Text outside the ANSI code page, through the window procedure the object put in.
-        const wchar_t title[] = L"\x03A9 \x4E2D \x0416";
-        wchar_t back[16] = {};
-        SetWindowTextW(pub->browserWindow, title);
-        GetWindowTextW(pub->browserWindow, back, 16);
-        *value = wcscmp(back, title) == 0 ? 1 : 0;
-    } else if (name == "gdiplus")
-        *value = pub->gdiplusToken ? 1 : 0;
-    else if (name == "external")
-        *value = pub->externalObject ? 1 : 0;
-    else if (name == "registered") {
-        std::uint32_t process = GetCurrentProcessId();
-        const BrowserWindowEntry* e = FindBrowserWindow(
-            Settings(), static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(pub->browserWindow)),
-            process);
-        *value = e && e->object == static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(pub));
-    } else
-        return false;
-    return true;
-}
-
-class PubInHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PrepareProcess();
-        qvhost::Host& host = qvhost::Host::Get();
-        host.flagProbe = ReadFlag;
-        host.createAddOns = [](std::vector<ComPtr<IObjectWithSite>>& out) {
-            ComPtr<IObjectWithSite> pub;
-            if (SUCCEEDED(CPub::CreateInstance(IID_IObjectWithSite,
-                                               reinterpret_cast<void**>(pub.GetAddressOf()))))
-                out.push_back(pub);
-        };
-    }
-
-    // Runs scenario text; true when every expectation held and nothing leaked.
-    bool Run(const char* text) {
-        qvhost::Scenario scenario;
-        std::string error;
-        if (!qvhost::ParseScenario(text, scenario, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        int result = qvhost::Host::Get().Run(scenario, "", "");
-        EXPECT_EQ(ModuleLockCount(), 0) << "objects of the library are still alive";
-        return result == 0;
-    }
-};
 
 const char kPages[] = R"SCN(
 page http://flags.example.com/
@@ -335,6 +260,256 @@ TEST(PubInterfaces, ErrorInfoOnlyForIPubAndScriptErrorsAnswered) {
     EXPECT_EQ(external, nullptr);
 }
 
+// The menu's commands for the options sheet and the animation hiding, watched through the
+// transcript: each asks for its own page or flags.
+TEST_F(PubInHost, ContextMenuCommandsAskForTheirPageOrFlags) {
+    ContextMenuActions saved = MenuActions();
+    MenuActions().showOptions = [](CPub&, int page) {
+        qvhost::Host::Get().Log("ShowOptions(%d)", page);
+    };
+    MenuActions().hideAnimations = [](CPub&, int flags) {
+        qvhost::Host::Get().Log("HideAnimations(%d)", flags);
+    };
+    Settings().addToContextMenu = 1;
+    std::string scenario = std::string(kPages) + R"SCN(
+open-window http://flags.example.com/
+on-menu choose "Hide Animated Images"
+right-click #pic 1
+expect log "HideAnimations(3)"
+on-menu choose Options
+right-click #pic 1
+expect log "ShowOptions(0)"
+on-menu choose "White List"
+right-click #pic 1
+expect log "ShowOptions(3)"
+on-menu choose History
+right-click #pic 1
+expect log "ShowOptions(4)"
+on-menu choose About
+right-click #pic 1
+expect log "ShowOptions(5)"
+on-menu choose 2137
+right-click #link 5
+expect log "document window: WM_COMMAND 2137"
+expect opened http://flags.example.com/next
+)SCN";
+    EXPECT_TRUE(Run(scenario.c_str()));
+    MenuActions() = saved;
+}
+
+// The Tools-menu object answers as a menu-less dual interface, keeps no site, and does
+// nothing when its site leads to no page.
+TEST(ToolsMenu, AnswersWithoutMembersAndIgnoresAnUnusableSite) {
+    PrepareProcess();
+    ComPtr<IOleCommandTarget> menu;
+    ASSERT_HRESULT_SUCCEEDED(CToolsMenu::CreateInstance(IID_PPV_ARGS(&menu)));
+    ComPtr<IUnknown> unknown;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&unknown));
+    ComPtr<IObjectWithSite> objectWithSite;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&objectWithSite));
+    EXPECT_EQ(unknown.Get(), static_cast<IUnknown*>(objectWithSite.Get()));
+
+    // A site without any service: nothing found, nothing to run.
+    EXPECT_EQ(objectWithSite->SetSite(menu.Get()), S_OK);
+    EXPECT_EQ(objectWithSite->SetSite(nullptr), S_OK);
+    void* site = reinterpret_cast<void*>(1);
+    EXPECT_EQ(objectWithSite->GetSite(IID_IUnknown, &site), E_FAIL);
+    EXPECT_EQ(site, nullptr);
+    EXPECT_EQ(objectWithSite->GetSite(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(menu->Exec(nullptr, 0, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(menu->QueryStatus(nullptr, 0, nullptr, nullptr), S_OK);
+
+    ComPtr<IDispatch> dispatch;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&dispatch));
+    UINT count = 0;
+    EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(dispatch->GetTypeInfoCount(nullptr), E_POINTER);
+    ComPtr<ITypeInfo> info;
+    EXPECT_EQ(dispatch->GetTypeInfo(1, 0, &info), DISP_E_BADINDEX);
+    OLECHAR nameText[] = L"EditOptions";
+    LPOLESTR names[] = {nameText};
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    VARIANT arg, result;
+    VariantInit(&arg);
+    V_VT(&result) = VT_I4;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0}, one = {&arg, nullptr, 1, 0};
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, &result, nullptr, nullptr),
+              DISP_E_BADVARTYPE);
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &one, &result, nullptr, nullptr),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(V_VT(&result), VT_EMPTY);
+
+    ComPtr<IProvideClassInfo> classInfo;
+    ASSERT_HRESULT_SUCCEEDED(menu.As(&classInfo));
+    ASSERT_HRESULT_SUCCEEDED(classInfo->GetClassInfo(&info));
+    TYPEATTR* attr = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(attr->guid, CLSID_ToolsMenu));
+    info->ReleaseTypeAttr(attr);
+}
+
+namespace {
+
+// The page's external object: records what the Tools-menu command asks of it.
+class RecordingExternal final : public IDispatch {
+public:
+    IFACEMETHODIMP QueryInterface(REFIID riid, void** out) override {
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    IFACEMETHODIMP_(ULONG) Release() override { return --refs; }
+    IFACEMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    IFACEMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    IFACEMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
+                                 DISPID* ids) override {
+        asked = count == 1 && IsEqualIID(riid, IID_NULL) ? names[0] : L"(wrong call)";
+        askedLcid = lcid;
+        if (!knowsEditOptions)
+            return DISP_E_UNKNOWNNAME;
+        ids[0] = 1;
+        return S_OK;
+    }
+    IFACEMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                          VARIANT*, EXCEPINFO*, UINT*) override {
+        ++invoked;
+        invokeOk = id == 1 && IsEqualIID(riid, IID_NULL) && lcid == 0x0800 && flags == 0 &&
+                   params && params->cArgs == 0 && params->cNamedArgs == 0;
+        return S_OK;
+    }
+
+    ULONG refs = 1;
+    bool knowsEditOptions = true;
+    std::wstring asked;
+    LCID askedLcid = 0;
+    int invoked = 0;
+    bool invokeOk = false;
+};
+
+// The browser seen from the Tools-menu object's site, down to the page's window; `failAt`
+// breaks the chain at one of its six steps (0: none).
+class FakeBrowser final : public IServiceProvider,
+                          public qvhost::LoudIWebBrowser2,
+                          public qvhost::LoudIHTMLDocument2,
+                          public qvhost::LoudIHTMLWindow2 {
+public:
+    explicit FakeBrowser(RecordingExternal* external, int failAt)
+        : external_(external), failAt_(failAt) {}
+    IFACEMETHODIMP QueryInterface(REFIID riid, void** out) override {
+        *out = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IServiceProvider)) {
+            if (failAt_ == 1 && !IsEqualIID(riid, IID_IUnknown))
+                return E_NOINTERFACE;
+            *out = static_cast<IServiceProvider*>(this);
+        } else if (IsEqualIID(riid, IID_IHTMLDocument2)) {
+            if (failAt_ == 5)
+                return E_NOINTERFACE;
+            *out = static_cast<IHTMLDocument2*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    IFACEMETHODIMP_(ULONG) Release() override { return --refs; }
+    IFACEMETHODIMP QueryService(REFGUID service, REFIID riid, void** out) override {
+        *out = nullptr;
+        const GUID topLevel = {
+            0x4C96BE40, 0x915C, 0x11CF, {0x99, 0xD3, 0x00, 0xAA, 0x00, 0x4A, 0xE8, 0x37}};
+        const GUID webBrowserApp = {
+            0x0002DF05, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+        if (IsEqualGUID(service, topLevel) && IsEqualIID(riid, IID_IServiceProvider) &&
+            failAt_ != 2 && !topLevelGiven_) {
+            topLevelGiven_ = true; // the next QueryService is on the top-level browser
+            *out = static_cast<IServiceProvider*>(this);
+        } else if (IsEqualGUID(service, webBrowserApp) && IsEqualIID(riid, IID_IWebBrowser2) &&
+                   topLevelGiven_ && failAt_ != 3) {
+            *out = static_cast<IWebBrowser2*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP get_Document(IDispatch** out) override {
+        *out = nullptr;
+        if (failAt_ == 4)
+            return E_FAIL;
+        *out = static_cast<IHTMLDocument2*>(this);
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP get_parentWindow(IHTMLWindow2** out) override {
+        *out = nullptr;
+        if (failAt_ == 6)
+            return E_FAIL;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    IFACEMETHODIMP get_external(IDispatch** out) override {
+        *out = external_;
+        external_->AddRef();
+        return S_OK;
+    }
+
+    ULONG refs = 1;
+
+private:
+    RecordingExternal* external_;
+    int failAt_;
+    bool topLevelGiven_ = false;
+};
+
+} // namespace
+
+// The Tools-menu command finds the page's external object through the browser and calls
+// its EditOptions without arguments; a chain broken anywhere, a page without EditOptions or
+// another command does nothing. Every reference taken is given back.
+TEST(ToolsMenu, CallsEditOptionsOnThePagesExternalObject) {
+    PrepareProcess();
+    struct Case {
+        int failAt;
+        bool knowsEditOptions;
+        DWORD command;
+        int invokes;
+    } cases[] = {
+        {0, true, 0, 1}, {1, true, 0, 0}, {2, true, 0, 0},  {3, true, 0, 0}, {4, true, 0, 0},
+        {5, true, 0, 0}, {6, true, 0, 0}, {0, false, 0, 0}, {0, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        RecordingExternal external;
+        external.knowsEditOptions = c.knowsEditOptions;
+        FakeBrowser browser(&external, c.failAt);
+        {
+            ComPtr<IObjectWithSite> menu;
+            ASSERT_HRESULT_SUCCEEDED(CToolsMenu::CreateInstance(IID_PPV_ARGS(&menu)));
+            EXPECT_EQ(menu->SetSite(static_cast<IServiceProvider*>(&browser)), S_OK);
+            ComPtr<IOleCommandTarget> target;
+            ASSERT_HRESULT_SUCCEEDED(menu.As(&target));
+            EXPECT_EQ(target->Exec(nullptr, c.command, 0, nullptr, nullptr), S_OK);
+        }
+        EXPECT_EQ(external.invoked, c.invokes) << "case failAt " << c.failAt;
+        if (c.invokes) {
+            EXPECT_EQ(external.asked, L"EditOptions");
+            EXPECT_EQ(external.askedLcid, 0x0800u);
+            EXPECT_TRUE(external.invokeOk) << "DISPID 1, IID_NULL, 0x0800, flags 0, no arguments";
+        }
+        EXPECT_EQ(browser.refs, 1u) << "case failAt " << c.failAt;
+        EXPECT_EQ(external.refs, 1u) << "case failAt " << c.failAt;
+    }
+}
+
 // The other process of the test below: holds the data mutex for QV_HOLD_DATA_MUTEX_MS
 // milliseconds. Skipped when run on its own.
 TEST(DataMutexHolder, HoldsTheDataMutex) {
@@ -397,3 +572,69 @@ expect window-rect 50 60 850 650
         << "the window had to wait for the data mutex: it took " << GetTickCount() - start << " ms";
     WaitForSingleObject(holder.get(), 15000);
 }
+
+namespace {
+
+// window.external as a script reaches it: names in any letter case, no arguments.
+TEST(PubDomExtender, AnswersEditOptionsOnlyWithoutArguments) {
+    PrepareProcess();
+    ComPtr<IDispatch> external;
+    ASSERT_HRESULT_SUCCEEDED(CPubDomExtender::CreateInstance(
+        IID_IDispatch, reinterpret_cast<void**>(external.GetAddressOf())));
+
+    struct {
+        const wchar_t* name;
+        HRESULT result;
+        DISPID id;
+    } names[] = {{L"EditOptions", S_OK, 1},
+                 {L"editoptions", S_OK, 1},
+                 {L"EDITOPTIONS", S_OK, 1},
+                 {L"EditOption", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN},
+                 {L"EditOptionsX", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN}};
+    for (const auto& n : names) {
+        LPOLESTR name = const_cast<LPOLESTR>(n.name);
+        DISPID id = 12345;
+        EXPECT_EQ(external->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), n.result);
+        EXPECT_EQ(id, n.id);
+    }
+
+    VARIANT arg;
+    VariantInit(&arg);
+    V_VT(&arg) = VT_I4;
+    V_I4(&arg) = 1;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    DISPPARAMS one = {&arg, nullptr, 1, 0};
+    VARIANT result;
+    auto invoke = [&](DISPID id, DISPPARAMS* params) {
+        V_VT(&result) = VT_I4;
+        V_I4(&result) = 7;
+        return external->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, params, &result, nullptr,
+                                nullptr);
+    };
+    // Checked in order: parameters, their count, then the member.
+    EXPECT_EQ(invoke(1, nullptr), DISP_E_BADVARTYPE);
+    EXPECT_EQ(invoke(2, &one), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(V_VT(&result), VT_I4) << "untouched before the count check passed";
+    EXPECT_EQ(invoke(2, &none), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(V_VT(&result), VT_EMPTY);
+    // Without its browser helper object it opens nothing and succeeds.
+    EXPECT_EQ(invoke(1, &none), S_OK);
+    EXPECT_EQ(external->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              S_OK);
+
+    UINT count = 0;
+    EXPECT_EQ(external->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(external->GetTypeInfo(0, 0, &info), S_OK);
+    BSTR name = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr));
+    EXPECT_STREQ(name, L"IPubDomExtender");
+    SysFreeString(name);
+    info.Reset();
+    external.Reset();
+    EXPECT_EQ(ModuleLockCount(), 0);
+}
+
+} // namespace
