@@ -44,8 +44,10 @@ struct OptionsSheetState {
     AboutPage about;
 
     std::uint32_t explorerInitialMask = 0;
-    // The white list as read from the list object, in its order; stored back after OK.
+    // The white list as read from the list object, in its order; stored back after OK, but
+    // only when it was read in full: storing a part would delete the entries never read.
     std::vector<std::wstring> whiteListEntries;
+    bool whiteListComplete = false;
     std::int32_t blockedSession = 0;
     std::int32_t blockedTotal = 0;
     Microsoft::WRL::ComPtr<IWebBrowser2> browser;
