@@ -8,9 +8,10 @@
 //   hostpage.cpp      page events, elements, keys and script errors
 //   hostmenu.cpp      the page's context menu: right-click and the steps run in the menu
 //   hostdialogs.cpp   dialogs and message boxes, and the steps run in them
-//   hostregistry.cpp  registry values, files and shared memory
+//   hostregistry.cpp  registry values, files, shared memory and the shell's opens
 //   hostchecks.cpp    connections, add-on flags and the checks at the end of a run
 //   hostnet.cpp       the WinINet cache and a loopback web server
+//   hostpictures.cpp  pictures of the screen (no commands of its own)
 // The handlers work on the host's state directly; it is one object with one thread.
 // A new command is a row in its room's kRows, a handler beside it, and its line in a table
 // under "Commands" in docs/scenarios.md (browserhost_docs_list_every_command fails until it
@@ -91,6 +92,30 @@ bool SplitRegistryPath(const std::string& text, HKEY& root, std::string& path);
 std::string RegistryText(const std::string& full, const std::string& name);
 // A file path with %VARIABLES% of the environment expanded.
 std::string ExpandPath(const std::string& path);
+
+// A copy of an area of the screen (hostpictures.cpp).
+class ScreenPicture {
+public:
+    // An area of the screen, across windows.
+    explicit ScreenPicture(const RECT& area);
+    // One window with its frame, as it has drawn itself.
+    explicit ScreenPicture(HWND window);
+    ~ScreenPicture();
+    ScreenPicture(const ScreenPicture&) = delete;
+    ScreenPicture& operator=(const ScreenPicture&) = delete;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // As a PNG file; `path` may hold %VARIABLES%.
+    bool Save(const std::string& path) const;
+    // Whether any pixel has exactly this colour.
+    bool Holds(COLORREF colour) const;
+
+private:
+    void Copy(HWND window, int width, int height, int x, int y);
+    int width_ = 0;
+    int height_ = 0;
+    HBITMAP bitmap_ = nullptr;
+};
 
 class Host {
 public:
@@ -184,6 +209,10 @@ public:
     std::size_t navigationsBegun_ = 0;
     std::size_t navigationsMark_ = 0;
     std::size_t dialogsMark_ = 0;
+    // record-shell-opens: the file the recorder writes the opened addresses to, and which of
+    // its lines an expectation already took.
+    std::string shellOpenLog_;
+    std::vector<std::size_t> shellOpensClaimed_;
     HWND dialog_ = nullptr;         // the dialog a dialog step runs in
     HWND explorerHidden_ = nullptr; // the browser's hidden window, once a scenario opens it
     int failures_ = 0;

@@ -314,6 +314,111 @@ bool RunHostInDialog(Host& h, const Words& a) {
     return true;
 }
 
+// The mouse on control ID at client point (x, y): it moves there and presses the left
+// button, moves by (dx, dy) with the button held and releases it there, each message sent to
+// the window that has the mouse (the control, or the window that captured it).
+void MouseGesture(HWND control, int x, int y, int dx, int dy) {
+    auto send = [&](UINT message, WPARAM keys, int px, int py) {
+        POINT at = {px, py};
+        HWND to = GetCapture() ? GetCapture() : control;
+        if (to != control)
+            MapWindowPoints(control, to, &at, 1);
+        SendMessageW(to, message, keys,
+                     MAKELPARAM(static_cast<short>(at.x), static_cast<short>(at.y)));
+    };
+    send(WM_MOUSEMOVE, 0, x, y);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    if (dx != 0 || dy != 0)
+        send(WM_MOUSEMOVE, MK_LBUTTON, x + dx, y + dy);
+    send(WM_LBUTTONUP, 0, x + dx, y + dy);
+}
+
+long Number(const std::string& word) {
+    long n = 0;
+    ParseLong(word, n);
+    return n;
+}
+
+// click-at ID X Y: the user clicks control ID at client point X, Y.
+bool ClickAt(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    h.Log("dialog \"%s\": mouse click on control %d at %s, %s", Caption(a).c_str(), ControlId(a),
+          a[4].c_str(), a[5].c_str());
+    MouseGesture(control, Number(a[4]), Number(a[5]), 0, 0);
+    return true;
+}
+
+// drag ID X Y W H: the user presses on control ID at X, Y and releases W, H further on.
+bool Drag(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    h.Log("dialog \"%s\": mouse pressed on control %d at %s, %s, released %s, %s further",
+          Caption(a).c_str(), ControlId(a), a[4].c_str(), a[5].c_str(), a[6].c_str(), a[7].c_str());
+    MouseGesture(control, Number(a[4]), Number(a[5]), Number(a[6]), Number(a[7]));
+    return true;
+}
+
+// key ID space|enter: control ID has the focus and the user presses the key; the key goes
+// through the dialog's keyboard handling as the sheet's own message loop does it.
+bool Key(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    std::string name = ToLower(a[4]);
+    WPARAM key = name == "enter" ? VK_RETURN : VK_SPACE;
+    h.Log("dialog \"%s\": key %s on control %d", Caption(a).c_str(), name.c_str(), ControlId(a));
+    SetFocus(control);
+    LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC))
+                  << 16;
+    PostMessageW(control, WM_KEYDOWN, key, scan | 1);
+    PostMessageW(control, WM_KEYUP, key, scan | 1 | (3u << 30));
+    MSG msg;
+    for (int i = 0; i < 16 && PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+         ++i) {
+        if (!IsDialogMessageW(h.dialog_, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+// expect-color ID RED GREEN BLUE: some pixel of control ID on the screen has that colour.
+bool ExpectColor(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    long rgb[3] = {};
+    for (int i = 0; i < 3; ++i)
+        if (!ParseLong(a[4 + i], rgb[i]) || rgb[i] < 0 || rgb[i] > 255) {
+            h.Fail("dialog \"%s\": expect-color takes three numbers 0 to 255", Caption(a).c_str());
+            return true;
+        }
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ScreenPicture picture(control);
+    if (!picture.Holds(RGB(rgb[0], rgb[1], rgb[2])))
+        h.Fail("dialog \"%s\" control %d shows no pixel of colour %ld, %ld, %ld",
+               Caption(a).c_str(), ControlId(a), rgb[0], rgb[1], rgb[2]);
+    return true;
+}
+
+// screenshot PATH: a PNG picture of the dialog as it is on the screen.
+bool Screenshot(Host& h, const Words& a) {
+    RedrawWindow(h.dialog_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ScreenPicture picture(h.dialog_);
+    if (picture.Save(a[3]))
+        h.Log("picture of dialog \"%s\" saved (%d x %d)", Caption(a).c_str(), picture.width(),
+              picture.height());
+    else
+        h.Fail("the picture of dialog \"%s\" could not be saved to %s", Caption(a).c_str(),
+               a[3].c_str());
+    return true;
+}
+
 bool ExpectDialog(Host& h, const Words& a) {
     bool withText = a.size() == 4;
     for (const SeenDialog& d : h.dialogs_)
@@ -362,6 +467,11 @@ const CommandRow kRows[] = {
     {"on-dialog CAPTION expect-tab", "INDEX", kStep, ExpectTab},
     {"on-dialog CAPTION hotkey", "ID N", kStep, SetHotkey},
     {"on-dialog CAPTION run-host", "FILE", kStep, RunHostInDialog},
+    {"on-dialog CAPTION click-at", "ID X Y", kStep, ClickAt},
+    {"on-dialog CAPTION drag", "ID X Y W H", kStep, Drag},
+    {"on-dialog CAPTION key", "ID space|enter", kStep, Key},
+    {"on-dialog CAPTION expect-color", "ID RED GREEN BLUE", kStep, ExpectColor},
+    {"on-dialog CAPTION screenshot", "PATH", kStep, Screenshot},
     {"expect dialog", "CAPTION [TEXT]", kAnytime, ExpectDialog},
     {"expect dialogs", "N", kAnytime, ExpectDialogCount},
     {"expect no-dialog", "[CAPTION]", kAnytime, ExpectNoDialog},

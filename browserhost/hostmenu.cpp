@@ -228,30 +228,9 @@ void SaveMenuPicture(const std::string& path) {
         return;
     }
     InflateRect(&area, 16, 16);
-    int width = area.right - area.left, height = area.bottom - area.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, old);
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    bool saved = false;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
-        {
-            const CLSID png = {
-                0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-            Gdiplus::Bitmap picture(bitmap, nullptr);
-            saved = picture.Save(Widen(ExpandPath(path)).c_str(), &png, nullptr) == Gdiplus::Ok;
-        }
-        Gdiplus::GdiplusShutdown(token);
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (saved)
-        h.Log("picture of the menu saved (%d x %d)", width, height);
+    ScreenPicture picture(area);
+    if (picture.Save(path))
+        h.Log("picture of the menu saved (%d x %d)", picture.width(), picture.height());
     else
         h.Fail("the picture of the menu could not be saved to %s", path.c_str());
 }

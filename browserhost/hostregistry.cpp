@@ -1,6 +1,9 @@
 // Registry and files: the settings a scenario writes for the add-on and reads back from it,
-// files it puts in place, and shared memory other processes leave behind.
+// files it puts in place, shared memory other processes leave behind, and the addresses the
+// add-on has the shell open.
 #include "host.h"
+
+#include <algorithm>
 
 namespace qvhost {
 
@@ -177,6 +180,132 @@ bool ExpectSharedMemory(Host& h, const Words& a) {
     return true;
 }
 
+// The program that stands in for the web browser and the mail program: it appends the address
+// it is asked to open, one per line, to the file named by QV_URL_LOG. It is built beside
+// the host.
+constexpr char kUrlRecorder[] = "url_recorder.exe";
+const char* const kRecordedSchemes[] = {"http", "https", "mailto"};
+constexpr DWORD kShellOpenWaitMs = 10000;
+
+bool RecordShellOpens(Host& h, const Words&) {
+    char self[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string recorder(self, length);
+    recorder = recorder.substr(0, recorder.find_last_of("\\/") + 1) + kUrlRecorder;
+    if (GetFileAttributesA(recorder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        h.Fail("no %s beside the host", kUrlRecorder);
+        return true;
+    }
+    char folder[MAX_PATH] = {}, log[MAX_PATH] = {};
+    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "qvo", 0, log)) {
+        h.Fail("no temporary file for the opened addresses");
+        return true;
+    }
+    // The recorder inherits the variable from the add-on's process, which is this one.
+    SetEnvironmentVariableA("QV_URL_LOG", log);
+    h.shellOpenLog_ = log;
+    h.shellOpensClaimed_.clear();
+    std::string command = "\"" + recorder + "\" \"%1\"";
+    for (const char* scheme : kRecordedSchemes) {
+        std::string key = std::string("Software\\Classes\\") + scheme + "\\shell\\open\\command";
+        HKEY open = nullptr;
+        bool set =
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &open, nullptr) == ERROR_SUCCESS &&
+            RegSetValueExA(open, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                           static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
+        if (open)
+            RegCloseKey(open);
+        if (!set)
+            h.Fail("cannot register the recorder for %s", scheme);
+    }
+    h.Log("addresses opened through the shell are recorded");
+    return true;
+}
+
+// The addresses recorded so far, one per line.
+std::vector<std::string> ShellOpens(const Host& h) {
+    std::vector<std::string> lines;
+    HANDLE file =
+        CreateFileA(h.shellOpenLog_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return lines;
+    std::string text;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        text.append(chunk, read);
+    CloseHandle(file);
+    // A line still being written has no newline yet: it is left for the next look.
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Waits, dispatching messages, until `done` holds for the recorded addresses or the time is up.
+template <typename Done> std::vector<std::string> WaitForShellOpens(Host& h, Done done) {
+    DWORD until = GetTickCount() + kShellOpenWaitMs;
+    std::vector<std::string> lines = ShellOpens(h);
+    while (!done(lines) && static_cast<LONG>(until - GetTickCount()) > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        h.PumpUntilIdle();
+        lines = ShellOpens(h);
+    }
+    return lines;
+}
+
+bool ExpectShellOpened(Host& h, const Words& a) {
+    if (h.shellOpenLog_.empty()) {
+        h.Fail("expect shell-opened needs record-shell-opens first");
+        return true;
+    }
+    const std::string& want = a[2];
+    // Each expectation takes one recorded address that no earlier one took.
+    auto unclaimed = [&](const std::vector<std::string>& lines) -> std::size_t {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == want &&
+                std::find(h.shellOpensClaimed_.begin(), h.shellOpensClaimed_.end(), i) ==
+                    h.shellOpensClaimed_.end())
+                return i;
+        return lines.size();
+    };
+    std::vector<std::string> lines = WaitForShellOpens(
+        h, [&](const std::vector<std::string>& l) { return unclaimed(l) < l.size(); });
+    std::size_t found = unclaimed(lines);
+    if (found < lines.size())
+        h.shellOpensClaimed_.push_back(found);
+    else
+        h.Fail("%s was not opened through the shell (%u addresses were)", want.c_str(),
+               static_cast<unsigned>(lines.size()));
+    return true;
+}
+
+bool ExpectShellOpenCount(Host& h, const Words& a) {
+    if (h.shellOpenLog_.empty()) {
+        h.Fail("expect shell-opens needs record-shell-opens first");
+        return true;
+    }
+    long want = 0;
+    ParseLong(a[2], want);
+    auto enough = [&](const std::vector<std::string>& l) {
+        return static_cast<long>(l.size()) >= want;
+    };
+    WaitForShellOpens(h, enough);
+    // A further open would have started with the others: give it a moment to arrive.
+    Sleep(500);
+    std::vector<std::string> lines = ShellOpens(h);
+    if (static_cast<long>(lines.size()) != want) {
+        std::string all;
+        for (const std::string& line : lines)
+            all += " " + line;
+        h.Fail("expected %ld addresses opened through the shell, %u were:%s", want,
+               static_cast<unsigned>(lines.size()), all.c_str());
+    }
+    return true;
+}
+
 const CommandRow kRows[] = {
     {"set-registry", "KEY NAME dword|text VALUE", kAnytime, SetRegistry},
     {"registry-delete", "KEY [NAME]", kAnytime, RegistryDelete},
@@ -185,6 +314,9 @@ const CommandRow kRows[] = {
     {"delete-file", "PATH", kAnytime, DeleteFileCommand},
     {"expect registry", "KEY NAME VALUE", kAnytime, ExpectRegistry},
     {"expect shared-memory", "NAME TEXT", kAnytime, ExpectSharedMemory},
+    {"record-shell-opens", "", kAnytime, RecordShellOpens},
+    {"expect shell-opened", "TARGET", kAnytime, ExpectShellOpened},
+    {"expect shell-opens", "N", kAnytime, ExpectShellOpenCount},
 };
 
 } // namespace

@@ -55,6 +55,17 @@
 #define IDC_DISABLE_SCRIPT_DEBUGGER 233
 #define IDC_RESTORE_DEFAULTS 235
 
+// About page: the version text, the four links and the two icons.
+#define IDC_ABOUT_VERSION 202
+#define IDC_ABOUT_WEB 1040
+#define IDC_ABOUT_EMAIL 266
+#define IDC_ABOUT_BLOCKER_WEB 1038
+#define IDC_ABOUT_BLOCKER_EMAIL 1039
+#define IDI_ABOUT_PRODUCT 246
+#define IDI_ABOUT_POPUP_BLOCKER 216
+// The artwork across the page is the product's banner, bitmap 262 of the password dialogs.
+#define IDB_ABOUT_ARTWORK 262
+
 // The context menu's submenu, its title and its commands.
 #define IDR_CONTEXT_MENU 222
 #define IDS_CONTEXT_MENU_TITLE 105

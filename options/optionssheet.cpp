@@ -175,8 +175,7 @@ INT_PTR RunSheet(OptionsSheetState& state, int startPage) {
 OptionsSheetState::OptionsSheetState(int startPage)
     : general(startPage), advanced(startPage), explorer(startPage),
       whiteList(3, startPage, IDD_WHITE_LIST_PAGE), history(4, startPage, IDD_HISTORY_PAGE),
-      about(5, startPage, IDD_ABOUT_PAGE), pages{&general,   &advanced, &explorer,
-                                                 &whiteList, &history,  &about} {}
+      about(startPage), pages{&general, &advanced, &explorer, &whiteList, &history, &about} {}
 
 void ShowComErrorMessage(HRESULT hr) {
     std::string source, description;

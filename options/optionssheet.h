@@ -2,6 +2,7 @@
 // edited on six pages and stored after OK. One sheet at a time among all browser processes.
 #pragma once
 
+#include "aboutpage.h"
 #include "advancedpage.h"
 #include "explorerpage.h"
 #include "generalpage.h"
@@ -40,7 +41,7 @@ struct OptionsSheetState {
     ExplorerPage explorer;
     PlaceholderPage whiteList;
     PlaceholderPage history;
-    PlaceholderPage about;
+    AboutPage about;
 
     std::uint32_t explorerInitialMask = 0;
     // The white list as read from the list object, in its order; stored back after OK, but

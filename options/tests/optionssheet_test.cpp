@@ -698,6 +698,17 @@ TEST_F(OptionsSheetTest, StartPageIsShownFirstAndCentresTheSheetOverItsOwner) {
     EXPECT_NEAR(rect.top, centredTop < work.top ? work.top : centredTop, 1);
 }
 
+TEST_F(OptionsSheetTest, AboutPageOfALibraryWithoutVersionShowsZeros) {
+    // The test executable has no version resource.
+    char version[64] = {};
+    Run(5, [&](HWND sheet) {
+        HWND page = SelectPage(sheet, 5);
+        GetDlgItemTextA(page, 202, version, sizeof version);
+        Press(sheet, PSBTN_CANCEL);
+    });
+    EXPECT_STREQ(version, "Version 0.0.0.0");
+}
+
 TEST_F(OptionsSheetTest, PicturesOfTheThreePages) {
     Settings().blockAnimHotkey = 0x0651; // Ctrl+Alt+Q
     const wchar_t* const names[] = {L"options-general.png", L"options-advanced.png",
