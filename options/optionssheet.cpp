@@ -87,10 +87,14 @@ void FillPages(const OptionsHost& host, OptionsSheetState* state) {
 
     ReadExplorerSettings(&state->explorer.members, &state->explorerInitialMask);
 
-    state->blockedSession = s.blockedSession;
-    state->blockedTotal = s.blockedTotal;
     state->browser = host.browser;
-    state->popupBlockArmed = host.popupBlockArmed;
+
+    HistoryMembers& h = state->history.members;
+    h.sessionCount = s.blockedSession;
+    h.lifetimeTotal = s.blockedTotal;
+    h.browser = host.browser;
+    h.armedFlag = host.popupBlockArmed;
+    h.whiteListEntries = &state->whiteListEntries;
 }
 
 void ReadWhiteList(IWhiteListClient* list, std::vector<std::wstring>* entries) {
@@ -170,7 +174,7 @@ INT_PTR RunSheet(OptionsSheetState& state, int startPage) {
 
 OptionsSheetState::OptionsSheetState(int startPage)
     : general(startPage), advanced(startPage), explorer(startPage),
-      whiteList(3, startPage, IDD_WHITE_LIST_PAGE), history(4, startPage, IDD_HISTORY_PAGE),
+      whiteList(startPage, &whiteListEntries), history(startPage),
       about(5, startPage, IDD_ABOUT_PAGE), pages{&general,   &advanced, &explorer,
                                                  &whiteList, &history,  &about} {}
 

@@ -3,6 +3,7 @@
 // the browser's notices are checked.
 #include "dialogdriver.h"
 #include "explorersettings.h"
+#include "historyregion.h"
 #include "importpatch.h"
 #include "messagebox_watcher.h"
 #include "optionssheet.h"
@@ -703,6 +704,31 @@ TEST_F(OptionsSheetTest, PicturesOfTheThreePages) {
         }
         Press(sheet, PSBTN_CANCEL);
     });
+}
+
+TEST_F(OptionsSheetTest, PicturesOfTheWhiteListAndHistoryPages) {
+    static const bool opened = OpenHistoryBuffer("QvOptionsSheetTestHistory");
+    ASSERT_TRUE(opened);
+    const char history[] = "http://popups.example.com/games/index.html\n"
+                           "http://www.example.net/\n"
+                           "http://popups.example.com/games/score.html\n";
+    std::memcpy(HistoryBuffer(), history, sizeof history);
+    Settings().blockedSession = 3;
+    Settings().blockedTotal = 42;
+    list_.entries = {L"news.example.org/daily", L"www.example.com/"};
+    const wchar_t* const names[] = {L"options-whitelist.png", L"options-history.png"};
+    Run(3, [&](HWND sheet) {
+        for (int i = 0; i < 2; ++i) {
+            SelectPage(sheet, 3 + i);
+            Sleep(200);
+            RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            CreateDirectoryW(L"" QV_SCREENSHOT_DIR, nullptr);
+            std::wstring path = std::wstring(L"" QV_SCREENSHOT_DIR) + L"/" + names[i];
+            EXPECT_TRUE(SaveWindowPicture(sheet, path.c_str()));
+        }
+        Press(sheet, PSBTN_CANCEL);
+    });
+    std::memset(HistoryBuffer(), 0, kHistoryBufferSize);
 }
 
 } // namespace
