@@ -12,6 +12,10 @@ namespace qvhost {
 
 namespace {
 
+// CLSID_CUrlHistory; the SDK headers do not declare it.
+const CLSID kClsidUrlHistory = {
+    0x3C374A40, 0xBAE4, 0x11CF, {0xBF, 0x7D, 0x00, 0xAA, 0x00, 0x69, 0x46, 0xEE}};
+
 std::vector<std::wstring> g_visited;
 DWORD g_classCookie = 0;
 
@@ -110,7 +114,7 @@ CVisitedHistoryClass g_class;
 // url-history ADDRESS: one more visited address.
 bool AddVisited(Host& h, const Words& a) {
     if (!g_classCookie) {
-        HRESULT hr = CoRegisterClassObject(CLSID_CUrlHistory, &g_class, CLSCTX_INPROC_SERVER,
+        HRESULT hr = CoRegisterClassObject(kClsidUrlHistory, &g_class, CLSCTX_INPROC_SERVER,
                                            REGCLS_MULTIPLEUSE, &g_classCookie);
         if (FAILED(hr)) {
             h.Fail("cannot serve the URL history (0x%08lx)", hr);
