@@ -10,6 +10,7 @@
 #include <wrl/client.h>
 
 #include <new>
+#include <set>
 #include <string>
 
 namespace qv {
@@ -168,6 +169,9 @@ void WhiteListPage::FillSuggestions() {
         !history || FAILED(history->EnumUrls(&urls)) || !urls)
         return;
     urls->Reset();
+    // Suggestions are lower-cased, so a set finds the ones offered already without asking
+    // the box once per history entry.
+    std::set<std::string> offered;
     std::string url, suggestion;
     for (;;) {
         HistoryEntry entry;
@@ -177,8 +181,9 @@ void WhiteListPage::FillSuggestions() {
         if (!entry.stat.pwcsUrl || FAILED(WideToAnsi(entry.stat.pwcsUrl, url)))
             continue;
         if (!SuggestionOfUrl(url, suggestion) || suggestion.empty() ||
-            ComboHolds(combo, suggestion) || FindInList(list, suggestion) != LB_ERR)
+            offered.count(suggestion) != 0 || FindInList(list, suggestion) != LB_ERR)
             continue;
+        offered.insert(suggestion);
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(suggestion.c_str()));
     }
 }
