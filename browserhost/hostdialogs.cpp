@@ -361,6 +361,24 @@ bool SelectTab(Host& h, const Words& a) {
     return true;
 }
 
+// expect-tab INDEX: the property sheet shows tab INDEX (from 0).
+bool ExpectTab(Host& h, const Words& a) {
+    long want = 0;
+    ParseLong(a[3], want);
+    HWND tabs = IsPropertySheet(h.dialog_)
+                    ? reinterpret_cast<HWND>(SendMessageW(h.dialog_, PSM_GETTABCONTROL, 0, 0))
+                    : nullptr;
+    if (!tabs) {
+        h.Fail("dialog \"%s\" is not a property sheet", Caption(a).c_str());
+        return true;
+    }
+    long shown = static_cast<long>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    h.Log("dialog \"%s\" shows tab %ld", Caption(a).c_str(), shown);
+    if (shown != want)
+        h.Fail("dialog \"%s\" shows tab %ld, expected tab %ld", Caption(a).c_str(), shown, want);
+    return true;
+}
+
 // hotkey ID N: the user types a shortcut into hot-key control ID; N is the control's value
 // (virtual-key code in the low byte, modifier flags in the next).
 bool SetHotkey(Host& h, const Words& a) {
@@ -434,6 +452,7 @@ const CommandRow kRows[] = {
     {"on-dialog CAPTION expect-hidden", "ID", kStep, ExpectControlVisible},
     {"on-dialog CAPTION expect-mask", "ID CHAR", kStep, ExpectMask},
     {"on-dialog CAPTION tab", "INDEX", kStep, SelectTab},
+    {"on-dialog CAPTION expect-tab", "INDEX", kStep, ExpectTab},
     {"on-dialog CAPTION hotkey", "ID N", kStep, SetHotkey},
     {"on-dialog CAPTION run-host", "FILE", kStep, RunHostInDialog},
     {"expect dialog", "CAPTION [TEXT]", kAnytime, ExpectDialog},

@@ -97,7 +97,8 @@ void FillPages(const OptionsHost& host, OptionsSheetState* state) {
     h.whiteListEntries = &state->whiteListEntries;
 }
 
-void ReadWhiteList(IWhiteListClient* list, std::vector<std::wstring>* entries) {
+// Whether every entry was read; a failure shows the COM error message.
+bool ReadWhiteList(IWhiteListClient* list, std::vector<std::wstring>* entries) {
     BSTR text = nullptr;
     HRESULT hr = list->GetFirst(&text);
     try {
@@ -112,8 +113,11 @@ void ReadWhiteList(IWhiteListClient* list, std::vector<std::wstring>* entries) {
         hr = E_OUTOFMEMORY;
     }
     SysFreeString(text);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
         ShowComErrorMessage(hr);
+        return false;
+    }
+    return true;
 }
 
 void StoreWhiteList(IWhiteListClient* list, const std::vector<std::wstring>& entries) {
@@ -234,14 +238,15 @@ void ShowOptions(const OptionsHost& host, int startPage) {
     if (!state)
         return;
     FillPages(host, state.get());
-    ReadWhiteList(list.Get(), &state->whiteListEntries);
+    state->whiteListComplete = ReadWhiteList(list.Get(), &state->whiteListEntries);
     dataLock.Release();
 
     if (RunSheet(*state, startPage) == 1) {
         SaveSettings(host.dataMutex, ValuesOf(*state), [&] {
             WriteExplorerSettings(state->explorer.members, state->explorerInitialMask,
                                   state->browser.Get());
-            StoreWhiteList(list.Get(), state->whiteListEntries);
+            if (state->whiteListComplete)
+                StoreWhiteList(list.Get(), state->whiteListEntries);
         });
     }
     if (host.topWindow)

@@ -45,9 +45,11 @@ struct OptionsSheetState {
     PlaceholderPage about;
 
     std::uint32_t explorerInitialMask = 0;
-    // The white list as read from the list object, in its order; stored back after OK.
+    // The white list as read from the list object, in its order; stored back after OK, but
+    // only when it was read in full: storing a part would delete the entries never read.
     // The White List page edits it; the History page appends to it.
     std::vector<std::wstring> whiteListEntries;
+    bool whiteListComplete = false;
     Microsoft::WRL::ComPtr<IWebBrowser2> browser;
 
     OptionsPage* pages[kOptionsPageCount];

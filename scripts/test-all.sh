@@ -28,5 +28,7 @@ echo "== Windows build and tests under Wine"
 # Start the prefix's wineserver and services once before tests run in parallel: the first
 # programs of a cold prefix otherwise race its start-up and can hang at exit.
 "$root/build/win32/wine-run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
-# Wine waits on an inherited standard input that never closes: give tests none.
-ctest --test-dir "$root/build/win32" -j "$jobs" --output-on-failure </dev/null
+# Wine waits on an inherited standard input that never closes: give tests none. Under heavy
+# load a Wine program now and then hangs while it starts or exits, before or after its test
+# ran: a test that times out runs once more; a test that fails is never run again.
+ctest --test-dir "$root/build/win32" -j "$jobs" --output-on-failure --repeat after-timeout:2 </dev/null

@@ -459,21 +459,31 @@ TEST_F(OptionsSheetTest, WhiteListIsStoredBackInOrderOnOk) {
                                                       L"Add a.example.com/x"}));
 }
 
-TEST_F(OptionsSheetTest, FailuresOfTheWhiteListShowTheComErrorMessage) {
+TEST_F(OptionsSheetTest, AWhiteListReadInPartIsLeftAsItIsOnOk) {
     list_.entries = {L"one.example/", L"two.example/", L"three.example/"};
     list_.failReadAt = 2; // the third entry cannot be read
-    list_.failAddAt = 1;  // nor the second stored
     MessageBoxWatcher watcher;
     Run(0, [&](HWND sheet) { Press(sheet, PSBTN_OK); });
-    EXPECT_EQ(list_.calls, (std::vector<std::wstring>{L"DeleteAll", L"Add one.example/"}));
+    // Storing the two entries read would delete the third.
+    EXPECT_TRUE(list_.calls.empty());
     std::vector<std::string> texts = watcher.Texts();
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].rfind("Tolbrane.WhiteList.1 Error: 0x80070005\r\n"
                              "The list file is damaged.\r\n",
                              0),
               0u)
         << texts[0];
-    EXPECT_NE(texts[1].find("The list file is read-only."), std::string::npos) << texts[1];
+}
+
+TEST_F(OptionsSheetTest, AFailingStoreStopsAtTheFailureWithTheComErrorMessage) {
+    list_.entries = {L"one.example/", L"two.example/", L"three.example/"};
+    list_.failAddAt = 1; // the second entry cannot be stored
+    MessageBoxWatcher watcher;
+    Run(0, [&](HWND sheet) { Press(sheet, PSBTN_OK); });
+    EXPECT_EQ(list_.calls, (std::vector<std::wstring>{L"DeleteAll", L"Add one.example/"}));
+    std::vector<std::string> texts = watcher.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("The list file is read-only."), std::string::npos) << texts[0];
 }
 
 TEST_F(OptionsSheetTest, HotkeyListShowsTheStoredKey) {
