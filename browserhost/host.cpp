@@ -133,6 +133,7 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
     PumpUntilIdle();
     ReleaseHeldKeys();
     StopLoopbackServer(*this, true);
+    StopUrlHistory();
     KillTimer(nullptr, timer);
     for (const DialogAction& act : dialogActions_)
         Fail("line %d: the dialog \"%s\" never appeared", act.line, act.caption.c_str());
@@ -148,8 +149,9 @@ int Host::Run(const Scenario& scenario, const std::string& selfPath,
 }
 
 std::vector<CommandTable> AllCommands() {
-    return {RunnerCommands(),   WindowCommands(), PageCommands(),  MenuCommands(),
-            DialogCommands(),   RegistryCommands(), CheckCommands(), NetCommands()};
+    return {RunnerCommands(), WindowCommands(), PageCommands(),
+            MenuCommands(),   DialogCommands(), RegistryCommands(),
+            CheckCommands(),  NetCommands(),    HistoryCommands()};
 }
 
 bool Host::Execute(const Command& given, std::string& why) {

@@ -12,6 +12,7 @@
 //   hostchecks.cpp    connections, add-on flags and the checks at the end of a run
 //   hostnet.cpp       the WinINet cache and a loopback web server
 //   hostpictures.cpp  pictures of the screen (no commands of its own)
+//   hosthistory.cpp   the browser's history of visited addresses (the URL history object)
 // The handlers work on the host's state directly; it is one object with one thread.
 // A new command is a row in its room's kRows, a handler beside it, and its line in a table
 // under "Commands" in docs/scenarios.md (browserhost_docs_list_every_command fails until it
@@ -74,6 +75,7 @@ CommandTable DialogCommands();
 CommandTable RegistryCommands();
 CommandTable CheckCommands();
 CommandTable NetCommands();
+CommandTable HistoryCommands();
 // Every row, in the order of the rooms: what `browserhost --commands` prints.
 std::vector<CommandTable> AllCommands();
 
@@ -84,6 +86,10 @@ void CALLBACK DialogTimerProc(HWND, UINT, UINT_PTR, DWORD);
 // The loopback web server (hostnet.cpp): stopped by stop-serving, and at the end of a run,
 // where $SERVER is forgotten as well.
 void StopLoopbackServer(Host& h, bool forgetAddress);
+
+// The URL history (hosthistory.cpp): its class is no longer served and its addresses are
+// forgotten at the end of a run.
+void StopUrlHistory();
 
 // Registry and files (hostregistry.cpp).
 // Splits "HKCU\\path" or "HKLM\\path" into its root and path; false for anything else.
@@ -140,7 +146,7 @@ public:
     static std::wstring ResolveUrl(const std::wstring& base, const std::string& ref);
 
     // Called by the COM objects.
-    void QueueNavigation(CWebBrowser* target, const std::wstring& url);
+    void QueueNavigation(CWebBrowser* target, const std::wstring& url, bool newWindow = false);
     void RunQueuedNavigations();
     void OnDialogTimer();
 
@@ -189,6 +195,7 @@ public:
     struct Pending {
         ComPtr<CWebBrowser> target;
         std::wstring url;
+        bool newWindow = false; // opens in a new window, as the target "_blank" asks
     };
     std::deque<Pending> pending_;
     std::vector<SeenDialog> dialogs_;

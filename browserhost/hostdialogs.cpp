@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace qvhost {
 
@@ -183,6 +185,52 @@ bool TypeText(Host& h, const Words& a) {
     return true;
 }
 
+bool IsListBox(HWND control) {
+    char cls[16] = {};
+    GetClassNameA(control, cls, sizeof(cls));
+    return lstrcmpiA(cls, "ListBox") == 0;
+}
+
+// The entries of a list box, or of a combo box's list, in their order.
+std::vector<std::string> ListEntries(HWND control) {
+    const bool list = IsListBox(control);
+    LRESULT count = SendMessageA(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    std::vector<std::string> entries;
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageA(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN,
+                                      static_cast<WPARAM>(i), 0);
+        std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+        SendMessageA(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(std::strlen(text.c_str()));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+// Selects entry `index` of a list box or combo box and tells the dialog as a pick with the
+// mouse does: a list box sends LBN_SELCHANGE; a combo box's dropped list CBN_SELCHANGE, then
+// CBN_SELENDOK.
+void SelectEntry(Host& h, const Words& a, HWND control, long index) {
+    const int id = ControlId(a);
+    const bool list = IsListBox(control);
+    if (SendMessageW(control, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index), 0) ==
+        (list ? LB_ERR : CB_ERR)) {
+        h.Fail("dialog \"%s\" control %d has no entry %ld", Caption(a).c_str(), id, index);
+        return;
+    }
+    HWND parent = GetParent(control);
+    if (list) {
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(control));
+        return;
+    }
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(control));
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(control));
+}
+
 bool Select(Host& h, const Words& a) {
     HWND control = StepControl(h, a);
     if (!control)
@@ -190,16 +238,58 @@ bool Select(Host& h, const Words& a) {
     long index = 0;
     ParseLong(a[4], index);
     h.Log("dialog \"%s\": select entry %ld of control %d", Caption(a).c_str(), index, ControlId(a));
-    if (SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0) == CB_ERR) {
-        h.Fail("dialog \"%s\" control %d has no entry %ld", Caption(a).c_str(), ControlId(a),
-               index);
+    SelectEntry(h, a, control, index);
+    return true;
+}
+
+// pick ID TEXT: the entry whose text is exactly TEXT, selected as select does.
+bool Pick(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
         return true;
+    h.Log("dialog \"%s\": pick \"%s\" in control %d", Caption(a).c_str(), a[4].c_str(),
+          ControlId(a));
+    std::vector<std::string> entries = ListEntries(control);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == a[4]) {
+            SelectEntry(h, a, control, static_cast<long>(i));
+            return true;
+        }
     }
-    // A pick from the dropped list: the selection changes, then the pick is confirmed.
-    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(control));
-    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(ControlId(a), CBN_SELENDOK),
-                 reinterpret_cast<LPARAM>(control));
+    h.Fail("dialog \"%s\" control %d has no entry \"%s\"", Caption(a).c_str(), ControlId(a),
+           a[4].c_str());
+    return true;
+}
+
+// expect-items ID TEXT: the entries of a list box or combo box's list, joined by " | ".
+bool ExpectItems(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    std::string joined;
+    for (const std::string& entry : ListEntries(control))
+        joined += (joined.empty() ? "" : " | ") + entry;
+    h.Log("dialog \"%s\" control %d lists: %s", Caption(a).c_str(), ControlId(a), joined.c_str());
+    if (joined != a[4])
+        h.Fail("dialog \"%s\" control %d lists \"%s\", expected \"%s\"", Caption(a).c_str(),
+               ControlId(a), joined.c_str(), a[4].c_str());
+    return true;
+}
+
+// expect-selected ID TEXT: the selected entry of a list box reads TEXT; "" when none is.
+bool ExpectSelected(Host& h, const Words& a) {
+    HWND control = StepControl(h, a);
+    if (!control)
+        return true;
+    const bool list = IsListBox(control);
+    LRESULT selected = SendMessageA(control, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    std::vector<std::string> entries = ListEntries(control);
+    std::string now = selected >= 0 && static_cast<std::size_t>(selected) < entries.size()
+                          ? entries[static_cast<std::size_t>(selected)]
+                          : std::string();
+    if (now != a[4])
+        h.Fail("dialog \"%s\" control %d has \"%s\" selected, expected \"%s\"", Caption(a).c_str(),
+               ControlId(a), now.c_str(), a[4].c_str());
     return true;
 }
 
@@ -458,6 +548,9 @@ const CommandRow kRows[] = {
     {"on-dialog CAPTION press", "ID", kStep, Press},
     {"on-dialog CAPTION type", "ID TEXT", kStep, TypeText},
     {"on-dialog CAPTION select", "ID INDEX", kStep, Select},
+    {"on-dialog CAPTION pick", "ID TEXT", kStep, Pick},
+    {"on-dialog CAPTION expect-items", "ID TEXT", kStep, ExpectItems},
+    {"on-dialog CAPTION expect-selected", "ID TEXT", kStep, ExpectSelected},
     {"on-dialog CAPTION expect-registry", "KEY NAME VALUE", kStep, ExpectRegistryInDialog},
     {"on-dialog CAPTION expect-check", "ID checked|unchecked|indeterminate", kStep, ExpectCheck},
     {"on-dialog CAPTION expect-visible", "ID", kStep, ExpectControlVisible},

@@ -109,10 +109,26 @@ IFACEMETHODIMP CWebBrowser::QueryInterface(REFIID riid, void** out) {
     return QiFromTable(this, table, riid, out);
 }
 
-IFACEMETHODIMP CWebBrowser::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
+IFACEMETHODIMP CWebBrowser::Navigate(BSTR url, VARIANT*, VARIANT* targetFrame, VARIANT*, VARIANT*) {
     if (!url)
         return E_INVALIDARG;
     std::wstring text(url, SysStringLen(url));
+    // The target "_blank" (any letter case) opens the address in a new window; no target
+    // navigates this browser.
+    std::string target;
+    if (targetFrame && V_VT(targetFrame) != VT_EMPTY && V_VT(targetFrame) != VT_ERROR &&
+        !VariantText(targetFrame, target))
+        return E_INVALIDARG;
+    if (!target.empty()) {
+        Host::Get().Log("add-on calls Navigate(\"%s\", target \"%s\")", NarrowBstr(url).c_str(),
+                        target.c_str());
+        if (lstrcmpiA(target.c_str(), "_blank") != 0) {
+            ReportUnexpectedCall("IWebBrowser2::Navigate to a named frame");
+            return E_NOTIMPL;
+        }
+        Host::Get().QueueNavigation(this, text, true);
+        return S_OK;
+    }
     Host::Get().Log("add-on calls Navigate(\"%s\")", NarrowBstr(url).c_str());
     readyState_ = READYSTATE_LOADING;
     Host::Get().QueueNavigation(this, text);

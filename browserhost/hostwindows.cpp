@@ -164,8 +164,8 @@ void Host::CloseWindow(BrowserWindow& w, bool sendOnQuit) {
 
 // ---- Navigation and events -------------------------------------------------------------
 
-void Host::QueueNavigation(CWebBrowser* target, const std::wstring& url) {
-    pending_.push_back({target, url});
+void Host::QueueNavigation(CWebBrowser* target, const std::wstring& url, bool newWindow) {
+    pending_.push_back({target, url, newWindow});
     PostMessageW(target->window()->hwnd, kNavigateMessage, 0, 0);
 }
 
@@ -180,7 +180,21 @@ void Host::RunQueuedNavigations() {
             continue;
         BrowserWindow* previous = current_;
         current_ = w;
-        Navigate(*w, p.target.Get(), p.url, 0);
+        if (p.newWindow) {
+            // As the browser opens a link's target "_blank": NewWindow2 first, and the
+            // window opens unless the add-on cancels it.
+            std::string address = Narrow(p.url.c_str(), static_cast<int>(p.url.size()));
+            if (FireNewWindow2(*w)) {
+                lastNewWindow_ = "opened " + address;
+                OpenWindow(address);
+                Log("new window opened (window %d)", windows_.back()->number);
+            } else {
+                lastNewWindow_ = "cancelled " + address;
+                Log("new window cancelled by the add-on");
+            }
+        } else {
+            Navigate(*w, p.target.Get(), p.url, 0);
+        }
         current_ = previous;
     }
 }

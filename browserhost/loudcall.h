@@ -9,6 +9,7 @@
 #include <exdisp.h>
 #include <mshtml.h>
 #include <mshtmhst.h>
+#include <urlhist.h>
 
 namespace qvhost {
 

@@ -15,11 +15,15 @@ bool LoadMessageText(UINT id, char* out, int outSize) {
 }
 
 void ShowMessage(UINT id) {
+    ShowMessage(id, nullptr, MB_ICONINFORMATION);
+}
+
+int ShowMessage(UINT id, HWND owner, UINT style) {
     char caption[64];
     char text[1024];
     LoadMessageText(kCaptionStringId, caption, sizeof caption);
     LoadMessageText(id, text, sizeof text);
-    MessageBoxA(nullptr, text, caption, MB_ICONINFORMATION);
+    return MessageBoxA(owner, text, caption, style);
 }
 
 void ReportError(UINT id, REFIID iid, const char* source) {

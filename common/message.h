@@ -14,6 +14,9 @@ bool LoadMessageText(UINT id, char* out, int outSize);
 
 // Shows string `id` in a modal message box with the information icon.
 void ShowMessage(UINT id);
+// Shows string `id` in a modal message box over `owner` (may be null) with the buttons and
+// icon of `style`; returns the button chosen (IDYES, IDOK, ...).
+int ShowMessage(UINT id, HWND owner, UINT style);
 
 // Fills the thread's error-reporting object with string `id`, as raised by the class whose
 // ProgID is `source` through interface `iid`.

@@ -149,4 +149,13 @@ void SiteHostOfUrl(std::string_view url, char* host, std::size_t hostSize) {
         DecodeHost(parts.host, host, hostSize);
 }
 
+bool WithinComponentLimits(const UrlParts& parts) {
+    return parts.scheme.size() <= kUrlSchemeMax && PercentDecodedSize(parts.user) <= kUrlUserMax &&
+           PercentDecodedSize(parts.password) <= kUrlPasswordMax &&
+           PercentDecodedSize(parts.path) <= kUrlPathMax &&
+           PercentDecodedSize(parts.extra) <= kUrlExtraMax &&
+           parts.userInfo.find('@') == std::string_view::npos &&
+           !(parts.user.empty() && !parts.password.empty());
+}
+
 } // namespace qv

@@ -35,6 +35,11 @@ struct UrlParts {
 // address has no valid scheme; no component limit applies here.
 bool SplitUrl(std::string_view url, UrlParts& parts);
 
+// Whether the parts of a split address are within the component limits, measured on their
+// decoded sizes, and the user information is well formed (no second "@", no password
+// without a user name). The port is not checked: nothing compares it.
+bool WithinComponentLimits(const UrlParts& parts);
+
 // Decodes %XX escapes into bytes; a "%" not followed by two hex digits stands for itself.
 // Writes at most dstSize - 1 bytes and a terminator; false when the result did not fit.
 bool PercentDecode(std::string_view src, char* dst, std::size_t dstSize);

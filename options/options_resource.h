@@ -4,6 +4,9 @@
 #define IDS_OPTIONS_ALREADY_OPEN 101
 #define IDS_ERROR_CREATING_MUTEX 102
 #define IDS_OPTIONS_CAPTION 103
+#define IDS_INVALID_WEBSITE 106
+#define IDS_CONFIRM_REMOVE_SITE 107
+#define IDS_CONFIRM_REMOVE_ALL_SITES 108
 #define IDS_HOTKEY_CTRL 109
 #define IDS_HOTKEY_SHIFT 110
 #define IDS_HOTKEY_DISABLED 111
@@ -65,6 +68,21 @@
 #define IDI_ABOUT_POPUP_BLOCKER 216
 // The artwork across the page is the product's banner, bitmap 262 of the password dialogs.
 #define IDB_ABOUT_ARTWORK 262
+
+// White List page.
+#define IDC_WHITE_LIST_ADDRESS 220
+#define IDC_WHITE_LIST_SITES 205
+#define IDC_WHITE_LIST_ADD 206
+#define IDC_WHITE_LIST_REMOVE 207
+#define IDC_WHITE_LIST_REMOVE_ALL 208
+
+// History page.
+#define IDC_HISTORY_SESSION_COUNT 229
+#define IDC_HISTORY_LIFETIME_TOTAL 230
+#define IDC_HISTORY_SITES 225
+#define IDC_HISTORY_ADD_TO_WHITE_LIST 206
+#define IDC_HISTORY_BROWSE 228
+#define IDC_HISTORY_CLEAR 227
 
 // The context menu's submenu, its title and its commands.
 #define IDR_CONTEXT_MENU 222

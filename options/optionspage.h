@@ -46,10 +46,4 @@ private:
     HWND window_ = nullptr;
 };
 
-// The page of a tab whose contents are not built yet: its dialog and nothing more.
-class PlaceholderPage : public OptionsPage {
-public:
-    using OptionsPage::OptionsPage;
-};
-
 } // namespace qv

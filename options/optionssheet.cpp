@@ -87,10 +87,14 @@ void FillPages(const OptionsHost& host, OptionsSheetState* state) {
 
     ReadExplorerSettings(&state->explorer.members, &state->explorerInitialMask);
 
-    state->blockedSession = s.blockedSession;
-    state->blockedTotal = s.blockedTotal;
     state->browser = host.browser;
-    state->popupBlockArmed = host.popupBlockArmed;
+
+    HistoryMembers& h = state->history.members;
+    h.sessionCount = s.blockedSession;
+    h.lifetimeTotal = s.blockedTotal;
+    h.browser = host.browser;
+    h.armedFlag = host.popupBlockArmed;
+    h.whiteListEntries = &state->whiteListEntries;
 }
 
 // Whether every entry was read; a failure shows the COM error message.
@@ -174,8 +178,8 @@ INT_PTR RunSheet(OptionsSheetState& state, int startPage) {
 
 OptionsSheetState::OptionsSheetState(int startPage)
     : general(startPage), advanced(startPage), explorer(startPage),
-      whiteList(3, startPage, IDD_WHITE_LIST_PAGE), history(4, startPage, IDD_HISTORY_PAGE),
-      about(startPage), pages{&general, &advanced, &explorer, &whiteList, &history, &about} {}
+      whiteList(startPage, &whiteListEntries), history(startPage), about(startPage),
+      pages{&general, &advanced, &explorer, &whiteList, &history, &about} {}
 
 void ShowComErrorMessage(HRESULT hr) {
     std::string source, description;

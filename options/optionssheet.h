@@ -6,7 +6,9 @@
 #include "advancedpage.h"
 #include "explorerpage.h"
 #include "generalpage.h"
+#include "historypage.h"
 #include "optionspage.h"
+#include "whitelistpage.h"
 
 #include <windows.h>
 #include <exdisp.h>
@@ -39,19 +41,17 @@ struct OptionsSheetState {
     GeneralPage general;
     AdvancedPage advanced;
     ExplorerPage explorer;
-    PlaceholderPage whiteList;
-    PlaceholderPage history;
+    WhiteListPage whiteList;
+    HistoryPage history;
     AboutPage about;
 
     std::uint32_t explorerInitialMask = 0;
     // The white list as read from the list object, in its order; stored back after OK, but
     // only when it was read in full: storing a part would delete the entries never read.
+    // The White List page edits it; the History page appends to it.
     std::vector<std::wstring> whiteListEntries;
     bool whiteListComplete = false;
-    std::int32_t blockedSession = 0;
-    std::int32_t blockedTotal = 0;
     Microsoft::WRL::ComPtr<IWebBrowser2> browser;
-    long* popupBlockArmed = nullptr;
 
     OptionsPage* pages[kOptionsPageCount];
 };

@@ -11,18 +11,6 @@ namespace {
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
 
-// The component limits of a match, on the decoded parts. The port plays no part: the
-// entries have none to compare. User information with a second "@" or a password without a
-// user name is malformed.
-bool WithinMatchLimits(const UrlParts& parts) {
-    return parts.scheme.size() <= kUrlSchemeMax && PercentDecodedSize(parts.user) <= kUrlUserMax &&
-           PercentDecodedSize(parts.password) <= kUrlPasswordMax &&
-           PercentDecodedSize(parts.path) <= kUrlPathMax &&
-           PercentDecodedSize(parts.extra) <= kUrlExtraMax &&
-           parts.userInfo.find('@') == std::string_view::npos &&
-           !(parts.user.empty() && !parts.password.empty());
-}
-
 } // namespace
 
 bool IsUrlCovered(const EntrySet& entries, std::string_view text, std::size_t* lookups) {
@@ -48,7 +36,7 @@ bool IsUrlCovered(const EntrySet& entries, std::string_view text, std::size_t* l
     // the host's boundary; the limits apply to the decoded parts.
     UrlParts parts;
     if (PercentDecodedSize(text) >= kDecodedUrlMax || !SplitUrl(text, parts) ||
-        !WithinMatchLimits(parts))
+        !WithinComponentLimits(parts))
         return false;
 
     char key[kUrlHostMax + kUrlPathMax + 1];

@@ -41,14 +41,47 @@ template <typename T> ComPtr<T> Adopt(T* p) {
 }
 
 // The settings dialog: a check box (101) that shows a note (106) while it is cleared, two
-// radio buttons (102, 103), a password edit masked with '#' (104), a plain edit (105), OK.
-enum { kCheck = 101, kRadioA = 102, kRadioB = 103, kSecret = 104, kPlain = 105, kNote = 106 };
+// radio buttons (102, 103), a password edit masked with '#' (104), a plain edit (105), a list
+// box (107: red, green, blue) and a combo box with an edit field (108: alpha, beta) whose picks
+// the plain edit reports, OK.
+enum {
+    kCheck = 101,
+    kRadioA = 102,
+    kRadioB = 103,
+    kSecret = 104,
+    kPlain = 105,
+    kNote = 106,
+    kColours = 107,
+    kLetters = 108
+};
+
+// Shows in the plain edit which entry the list or combo box `id` has selected.
+void ReportPick(HWND dlg, int id) {
+    const bool list = id == kColours;
+    LRESULT index = SendDlgItemMessageW(dlg, id, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    wchar_t entry[64] = {};
+    if (index >= 0 && SendDlgItemMessageW(dlg, id, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN,
+                                          static_cast<WPARAM>(index), 0) < 64)
+        SendDlgItemMessageW(dlg, id, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(index),
+                            reinterpret_cast<LPARAM>(entry));
+    std::wstring text = (list ? L"list: " : L"combo: ") + std::wstring(entry);
+    SetDlgItemTextW(dlg, kPlain, text.c_str());
+}
 
 INT_PTR CALLBACK SettingsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     if (msg == WM_INITDIALOG) {
         CheckDlgButton(dlg, kCheck, BST_CHECKED);
         CheckRadioButton(dlg, kRadioA, kRadioB, kRadioB);
         SendDlgItemMessageW(dlg, kSecret, EM_SETPASSWORDCHAR, '#', 0);
+        for (const wchar_t* colour : {L"red", L"green", L"blue"})
+            SendDlgItemMessageW(dlg, kColours, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(colour));
+        for (const wchar_t* letter : {L"alpha", L"beta"})
+            SendDlgItemMessageW(dlg, kLetters, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(letter));
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && ((LOWORD(wp) == kColours && HIWORD(wp) == LBN_SELCHANGE) ||
+                              (LOWORD(wp) == kLetters && HIWORD(wp) == CBN_SELENDOK))) {
+        ReportPick(dlg, LOWORD(wp));
         return TRUE;
     }
     if (msg == WM_COMMAND && LOWORD(wp) == kCheck && HIWORD(wp) == BN_CLICKED) {
@@ -88,12 +121,12 @@ void AddDialogItem(std::vector<WORD>& t, DWORD style, short y, WORD id, WORD ato
 void ShowSettings(HWND owner) {
     std::vector<WORD> t;
     const DWORD style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_VISIBLE;
-    const short frame[] = {20, 20, 140, 130};
+    const short frame[] = {20, 20, 140, 150};
     t.push_back(LOWORD(style));
     t.push_back(HIWORD(style));
     t.push_back(0);
     t.push_back(0);
-    t.push_back(7); // items
+    t.push_back(9); // items
     for (short v : frame)
         t.push_back(static_cast<WORD>(v));
     t.push_back(0); // no menu
@@ -113,6 +146,9 @@ void ShowSettings(HWND owner) {
     AddDialogItem(t, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 65, kPlain, 0x0081, L"");
     AddDialogItem(t, 0, 80, kNote, 0x0082, L"Cleared");
     AddDialogItem(t, WS_VISIBLE | BS_DEFPUSHBUTTON, 100, IDOK, 0x0080, L"OK");
+    AddDialogItem(t, WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 115, kColours, 0x0083, L"");
+    AddDialogItem(t, WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 130, kLetters,
+                  0x0085, L"");
     DialogBoxIndirectParamW(g_module, reinterpret_cast<DLGTEMPLATE*>(t.data()), owner, SettingsProc,
                             0);
 }

@@ -3,6 +3,7 @@
 // the browser's notices are checked.
 #include "dialogdriver.h"
 #include "explorersettings.h"
+#include "historyregion.h"
 #include "importpatch.h"
 #include "messagebox_watcher.h"
 #include "optionssheet.h"
@@ -150,9 +151,28 @@ public:
         ++refreshes;
         return S_OK;
     }
+    // Records "URL TARGET"; fails as a browser that cannot open the window does when told.
+    IFACEMETHODIMP Navigate(BSTR url, VARIANT* flags, VARIANT* target, VARIANT* postData,
+                            VARIANT* headers) override {
+        std::wstring call = url ? url : L"(null)";
+        call += L" ";
+        call += target && V_VT(target) == VT_BSTR && V_BSTR(target) ? V_BSTR(target) : L"(none)";
+        navigations.push_back(call);
+        return failNavigate ? E_FAIL : S_OK;
+    }
     ULONG refs = 1;
     int refreshes = 0;
+    std::vector<std::wstring> navigations;
+    bool failNavigate = false;
 };
+
+// The shared blocked-popup history of this process, holding `text`.
+void UseHistory(const char* text) {
+    static const bool opened = OpenHistoryBuffer("QvOptionsSheetTestHistory");
+    ASSERT_TRUE(opened);
+    std::memset(HistoryBuffer(), 0, kHistoryBufferSize);
+    std::memcpy(HistoryBuffer(), text, std::strlen(text));
+}
 
 // The white list object, in this process, reached by binding its list file.
 class FakeList : public IWhiteListClient {
@@ -724,6 +744,56 @@ TEST_F(OptionsSheetTest, PicturesOfTheThreePages) {
         }
         Press(sheet, PSBTN_CANCEL);
     });
+}
+
+TEST_F(OptionsSheetTest, BrowseOpensTheSiteUnblockedAndKeepsBlockingWhenNoWindowComes) {
+    UseHistory("http://one.example/a.html\nhttp://two.example/dir/b.html\n");
+    long armed = 1;
+    host_.popupBlockArmed = &armed;
+    long armedAfterFailure = -1;
+    std::string shown;
+    Run(4, [&](HWND sheet) {
+        HWND page = Page(sheet);
+        HWND list = GetDlgItem(page, IDC_HISTORY_SITES);
+        shown =
+            Text(page, IDC_HISTORY_SESSION_COUNT) + " " + Text(page, IDC_HISTORY_LIFETIME_TOTAL);
+        SendMessageW(list, LB_SETCURSEL, 1, 0); // the older of the two
+        browser_.failNavigate = true;
+        Click(page, IDC_HISTORY_BROWSE);
+        armedAfterFailure = armed;
+        browser_.failNavigate = false;
+        Click(page, IDC_HISTORY_BROWSE);
+        Press(sheet, PSBTN_CANCEL);
+    });
+    std::memset(HistoryBuffer(), 0, kHistoryBufferSize);
+    EXPECT_EQ(shown, "0 0");
+    EXPECT_EQ(browser_.navigations,
+              (std::vector<std::wstring>{L"one.example _BLANK", L"one.example _BLANK"}));
+    // A failed Navigate opens no window: the next popup a page opens is judged as usual.
+    EXPECT_EQ(armedAfterFailure, 1);
+    EXPECT_EQ(armed, 0);
+}
+
+TEST_F(OptionsSheetTest, PicturesOfTheWhiteListAndHistoryPages) {
+    UseHistory("http://popups.example.com/games/index.html\n"
+               "http://www.example.net/\n"
+               "http://popups.example.com/games/score.html\n");
+    Settings().blockedSession = 3;
+    Settings().blockedTotal = 42;
+    list_.entries = {L"news.example.org/daily", L"www.example.com/"};
+    const wchar_t* const names[] = {L"options-whitelist.png", L"options-history.png"};
+    Run(3, [&](HWND sheet) {
+        for (int i = 0; i < 2; ++i) {
+            SelectPage(sheet, 3 + i);
+            Sleep(200);
+            RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            CreateDirectoryW(L"" QV_SCREENSHOT_DIR, nullptr);
+            std::wstring path = std::wstring(L"" QV_SCREENSHOT_DIR) + L"/" + names[i];
+            EXPECT_TRUE(SaveWindowPicture(sheet, path.c_str()));
+        }
+        Press(sheet, PSBTN_CANCEL);
+    });
+    std::memset(HistoryBuffer(), 0, kHistoryBufferSize);
 }
 
 } // namespace
