@@ -10,7 +10,7 @@
 #include "options_resource.h"
 #include "product.h"
 #include "settingsstore.h"
-#include "whitelistclient.h"
+#include "whiteliststub.h"
 
 #include <exdisp.h>
 #include "htmlfakes.h"
@@ -175,7 +175,7 @@ void UseHistory(const char* text) {
 }
 
 // The white list object, in this process, reached by binding its list file.
-class FakeList : public IWhiteListClient {
+class FakeList : public WhiteListStub {
 public:
     std::vector<std::wstring> entries;
     std::vector<std::wstring> calls; // "DeleteAll", "Add x"
@@ -183,36 +183,12 @@ public:
     int failAddAt = -1;              // Add call that fails
     int adds = 0;
 
-    IFACEMETHODIMP QueryInterface(REFIID riid, void** out) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kIidWhiteList) {
-            *out = static_cast<IWhiteListClient*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    IFACEMETHODIMP_(ULONG) Release() override { return --refs; }
-    IFACEMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    IFACEMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                          UINT*) override {
-        return E_NOTIMPL;
-    }
     IFACEMETHODIMP Add(BSTR domain) override {
         if (adds++ == failAddAt)
             return Fail(L"The list file is read-only.");
         calls.push_back(std::wstring(L"Add ") + domain);
         return S_OK;
     }
-    IFACEMETHODIMP Delete(BSTR) override { return E_NOTIMPL; }
-    IFACEMETHODIMP Find(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetWhiteList(VARIANT*) override { return E_NOTIMPL; }
-    IFACEMETHODIMP PutWhiteList(VARIANT) override { return E_NOTIMPL; }
     IFACEMETHODIMP DeleteAll() override {
         calls.push_back(L"DeleteAll");
         return S_OK;
@@ -229,7 +205,6 @@ public:
         *domain = SysAllocString(entries[next_++].c_str());
         return S_OK;
     }
-    ULONG refs = 1;
 
 private:
     HRESULT Fail(const wchar_t* description) {

@@ -1,7 +1,7 @@
 // A white list object for the popup tests, living in the test process.
 #pragma once
 
-#include "whitelistclient.h"
+#include "whiteliststub.h"
 
 #include <objbase.h>
 #include <wrl/client.h>
@@ -12,37 +12,13 @@ namespace qv::test {
 
 // A white list object living in this process, registered in the running object table under
 // a list file's moniker, as the server registers its instance: binding the file reaches it.
-class FakeWhiteList : public IWhiteListClient {
+class FakeWhiteList : public WhiteListStub {
 public:
     HRESULT findResult = S_OK;
     VARIANT_BOOL answer = VARIANT_FALSE;
     std::wstring askedFor;
     int finds = 0;
 
-    IFACEMETHODIMP QueryInterface(REFIID riid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kIidWhiteList) {
-            *out = static_cast<IWhiteListClient*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    IFACEMETHODIMP_(ULONG) Release() override { return --refs_; }
-    IFACEMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    IFACEMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                          UINT*) override {
-        return E_NOTIMPL;
-    }
-    IFACEMETHODIMP Add(BSTR) override { return E_NOTIMPL; }
-    IFACEMETHODIMP Delete(BSTR) override { return E_NOTIMPL; }
     IFACEMETHODIMP Find(BSTR domain, VARIANT_BOOL* found) override {
         ++finds;
         askedFor = domain ? domain : L"";
@@ -51,16 +27,6 @@ public:
         *found = answer;
         return S_OK;
     }
-    IFACEMETHODIMP GetWhiteList(VARIANT*) override { return E_NOTIMPL; }
-    IFACEMETHODIMP PutWhiteList(VARIANT) override { return E_NOTIMPL; }
-    IFACEMETHODIMP DeleteAll() override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetFirst(BSTR*) override { return E_NOTIMPL; }
-    IFACEMETHODIMP GetNext(BSTR*) override { return E_NOTIMPL; }
-
-    ULONG refs() const { return refs_; }
-
-private:
-    ULONG refs_ = 1; // the test's own
 };
 
 // A fake list registered in the running object table for a file of its own in the temporary
