@@ -39,5 +39,10 @@ echo "Registration makes the browser load Quorvane.dll in every window:"
 # A browsing session: the browser host with Quorvane.dll as its browser helper object.
 echo
 echo "A browsing session in the browser host (transcript):"
+# The session's own verdict is the demo's exit status (a pipe would hide it).
+transcript="$root/build/demo-transcript.txt"
+status=0
 "$run" "$root/dist/browserhost.exe" --only '{725F308F-82FA-4B97-80E6-763C41EA5AEE}' \
-    "Z:$root/browserhost/demo.scn" </dev/null | tr -d '\r'
+    "Z:$root/browserhost/demo.scn" </dev/null >"$transcript" || status=$?
+tr -d '\r' <"$transcript"
+exit "$status"
