@@ -33,11 +33,12 @@ COLORREF ExplorerColour(HKEY key, const char* name, COLORREF colour) {
     return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
-// Static types that draw a picture or a frame rather than text.
+// Static types that draw a picture or a frame rather than text: icons, rectangles and frames,
+// owner-drawn statics, bitmaps and metafiles, and the etched lines and frames.
 bool IsPictureStatic(LONG style) {
     LONG type = style & SS_TYPEMASK;
     return (type >= SS_ICON && type <= SS_WHITEFRAME) ||
-           (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME);
+           (type >= SS_OWNERDRAW && type <= SS_ETCHEDFRAME);
 }
 
 UINT AlignmentOf(LONG style) {

@@ -4,6 +4,7 @@
 #include "message.h"
 #include "options_resource.h"
 #include "siteofurl.h"
+#include "textbuf.h"
 #include "textconv.h"
 
 #include <urlhist.h>
@@ -37,6 +38,13 @@ struct HistoryEntry {
     HistoryEntry(const HistoryEntry&) = delete;
     HistoryEntry& operator=(const HistoryEntry&) = delete;
 };
+
+// Whether a typed address names its scheme, in any letter case: "HTTP://host" is the host's
+// address, not a host "HTTP" with a path. A host name that merely begins with "http"
+// ("httpd.example") names none and gets "http://" like any other bare host name.
+bool NamesWebScheme(const std::string& text) {
+    return StartsWithNoCase(text.c_str(), "http:") || StartsWithNoCase(text.c_str(), "https:");
+}
 
 bool ComboHolds(HWND combo, const std::string& text) {
     return SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -118,7 +126,7 @@ void WhiteListPage::AddAddress() {
     std::string text = WindowTextOf(combo);
     // A suggestion is already a site: it is taken as it is.
     if (text.empty() || !ComboHolds(combo, text)) {
-        if (text.compare(0, 4, "http") != 0)
+        if (!NamesWebScheme(text))
             text.insert(0, kAddressStart);
         std::string site;
         if (!SiteOfUrl(text, site)) {

@@ -76,25 +76,47 @@ TEST_F(HyperlinkTest, TakesCharactersAndEnterFromTheDialogButLeavesItEscape) {
 }
 
 TEST_F(HyperlinkTest, PictureStaticKeepsItsOwnPaintingAndGainsTheMouse) {
-    HWND rectangle = AddStatic(11, L"", SS_BLACKRECT);
-    Hyperlink link;
-    ASSERT_TRUE(link.Attach(parent_, 11, nullptr, "http://www.example.com"));
-    EXPECT_TRUE(GetWindowLongW(rectangle, GWL_STYLE) & SS_NOTIFY);
-    // The static still fills its rectangle (in the scheme's darkest shade); a link would draw
-    // only its text, none here, and leave the white.
+    // A black rectangle fills itself in the scheme's darkest shade; a bitmap static shows its
+    // red bitmap. A link would draw only its text, none here, and leave the white.
     HDC screen = GetDC(nullptr);
+    HBITMAP red = CreateCompatibleBitmap(screen, 200, 20);
     HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, red);
+    RECT all = {0, 0, 200, 20};
+    HBRUSH redBrush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(memory, &all, redBrush);
+    DeleteObject(redBrush);
+    SelectObject(memory, old);
     HBITMAP picture = CreateCompatibleBitmap(screen, 200, 20);
     ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(memory, picture);
-    RECT all = {0, 0, 200, 20};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SendMessageW(rectangle, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    EXPECT_NE(GetPixel(memory, 100, 10), RGB(255, 255, 255));
+    old = SelectObject(memory, picture);
+
+    struct Case {
+        DWORD style;
+        bool (*painted)(COLORREF pixel);
+    } const cases[] = {
+        {SS_BLACKRECT, [](COLORREF pixel) { return pixel != RGB(255, 255, 255); }},
+        {SS_BITMAP, [](COLORREF pixel) { return pixel == RGB(255, 0, 0); }},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        HWND control = AddStatic(id, L"", c.style);
+        if (c.style == SS_BITMAP)
+            SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(red));
+        Hyperlink link;
+        ASSERT_TRUE(link.Attach(parent_, id, nullptr, "http://www.example.com"));
+        EXPECT_TRUE(GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY) << c.style;
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        EXPECT_TRUE(c.painted(GetPixel(memory, 5, 5))) << "static type " << c.style;
+        DestroyWindow(control);
+        ++id;
+    }
     SelectObject(memory, old);
     DeleteObject(picture);
+    DeleteObject(red);
     DeleteDC(memory);
-    EXPECT_FALSE(link.Attach(parent_, 99, nullptr, nullptr)) << "no such control";
+    EXPECT_FALSE(Hyperlink().Attach(parent_, 99, nullptr, nullptr)) << "no such control";
 }
 
 TEST_F(HyperlinkTest, AFailedOpenLeavesTheLinkUnvisited) {
