@@ -1,6 +1,7 @@
 #include "hyperlink.h"
 
 #include "anchorcolor.h"
+#include "controltext.h"
 #include "handles.h"
 
 #include <commctrl.h>
@@ -82,16 +83,7 @@ bool Hyperlink::Attach(HWND dialog, int id, const char* label, const char* targe
         linkFont_ = CreateFontIndirectA(&font);
     }
 
-    if (label) {
-        label_ = label;
-    } else {
-        int length = GetWindowTextLengthA(window_);
-        if (length > 0) {
-            label_.resize(static_cast<std::size_t>(length) + 1);
-            label_.resize(
-                static_cast<std::size_t>(GetWindowTextA(window_, &label_[0], length + 1)));
-        }
-    }
+    label_ = label ? std::string(label) : WindowTextOf(window_);
     target_ = target ? target : label_;
 
     ComputeTextRect();
